@@ -1,0 +1,51 @@
+// The whole running game: the player, the four levels and the message log, with the
+// rules that involve the player and a level together (moves and stairs, fights,
+// collecting, the tick, the game's state). The loops and screens live elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rules/level.hpp"
+#include "rules/message_log.hpp"
+#include "rules/player.hpp"
+#include "rules/tick.hpp"
+
+namespace kelvorn::game {
+
+inline constexpr std::uint64_t LEVEL_COUNT = 4;
+
+enum class GameState : std::uint8_t { Running = 0, Dead = 1, Won = 2 };
+
+struct Offset {
+    std::int16_t dx = 0;
+    std::int16_t dy = 0;
+    friend bool operator==(const Offset&, const Offset&) = default;
+};
+
+class Game {
+  public:
+    // Generates the four levels, puts the player on the first level's start and uncovers
+    // the cells around him.
+    explicit Game(player::Player player);
+    // The same with levels made elsewhere (hand-built levels in tests).
+    Game(player::Player player, std::vector<level::Level> levels);
+
+    GameState get_game_state() const;
+    level::Level& get_mutable_level(std::uint64_t index);
+    const level::Level& current_level() const;
+    // Moves the player (walls and the board's edge refuse; stairs climb) and returns the
+    // reverse of the offset actually applied: (0, 0) after a climb.
+    Offset move_player(std::int16_t dx, std::int16_t dy);
+    // The player strikes a monster on his cell; false when it survives and strikes back,
+    // and the player must step back.
+    bool player_fights_monster();
+    void player_collects_artifact();
+    void update_level(tick::Tick ticks);
+
+    player::Player player;
+    std::vector<level::Level> levels;
+    message_log::MessageLog messages;
+};
+
+}  // namespace kelvorn::game
