@@ -1,0 +1,331 @@
+#include "dungeon/level_generator.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "dungeon/constants.hpp"
+#include "dungeon/graph.hpp"
+#include "rules/artifacts.hpp"
+#include "rules/fatal.hpp"
+#include "rules/monster.hpp"
+#include "rules/position.hpp"
+
+namespace kelvorn::level_generator {
+namespace {
+
+using room::Connection;
+using room::Room;
+using room::RoomType;
+
+struct Slot {
+    std::uint64_t column = 0;
+    std::uint64_t row = 0;
+};
+
+Room& room_at(RoomSlots& rooms, Slot slot) {
+    return rooms[slot.column][slot.row];
+}
+
+bool is_free(const RoomSlots& rooms, std::uint64_t column, std::uint64_t row) {
+    return rooms[column][row].room_type == RoomType::NoRoom;
+}
+
+Room take_last(std::vector<Room>& waiting) {
+    Room room = waiting.back();
+    waiting.pop_back();
+    return room;
+}
+
+// The arrival room first, the candidates the level's table keeps, the departure room last.
+// Every candidate's geometry is drawn before its roll, even when the roll discards it.
+std::vector<Room> make_rooms(random::Rng& rng, std::uint64_t level_index, bool is_first,
+                             bool is_last) {
+    std::vector<Room> rooms;
+    rooms.reserve(CANDIDATE_ROOMS + 2);
+
+    Room arrival(rng);
+    arrival.room_type = is_first ? RoomType::StartRoom : RoomType::StairsUpRoom;
+    rooms.push_back(arrival);
+
+    const constants::RoomTypeTable table = constants::get_room_type_per_level();
+    for (std::uint64_t i = 0; i < CANDIDATE_ROOMS; ++i) {
+        Room candidate(rng);
+        const std::uint64_t roll = rng.uniform_inclusive(1, 100);
+        std::optional<RoomType> type;
+        if (level_index < table.size()) {
+            type = constants::select(table[level_index], roll);
+        }
+        if (!type) {
+            fatal::internal_error("no room selectable!");
+        }
+        if (*type == RoomType::NoRoom) {
+            continue;
+        }
+        candidate.room_type = *type;
+        rooms.push_back(candidate);
+    }
+
+    Room departure(rng);
+    departure.room_type = is_last ? RoomType::ExitRoom : RoomType::StairsDownRoom;
+    rooms.push_back(departure);
+    return rooms;
+}
+
+// A free slot in the anchor's slot column, chosen uniformly.
+std::optional<Slot> free_in_column(const RoomSlots& rooms, Slot anchor, random::Rng& rng) {
+    std::vector<std::uint64_t> rows;
+    for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
+        if (is_free(rooms, anchor.column, row)) {
+            rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    rng.shuffle(std::span(rows));
+    return Slot{anchor.column, rows.front()};
+}
+
+// A free slot in the anchor's slot row, chosen uniformly.
+std::optional<Slot> free_in_row(const RoomSlots& rooms, Slot anchor, random::Rng& rng) {
+    std::vector<std::uint64_t> columns;
+    for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
+        if (is_free(rooms, column, anchor.row)) {
+            columns.push_back(column);
+        }
+    }
+    if (columns.empty()) {
+        return std::nullopt;
+    }
+    rng.shuffle(std::span(columns));
+    return Slot{columns.front(), anchor.row};
+}
+
+// Any free slot, in column-major order, chosen uniformly.
+Slot any_free_slot(const RoomSlots& rooms, random::Rng& rng) {
+    std::vector<Slot> free;
+    for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
+        for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
+            if (is_free(rooms, column, row)) {
+                free.push_back({column, row});
+            }
+        }
+    }
+    if (free.empty()) {
+        fatal::internal_error("no free slot for a room!");
+    }
+    const std::uint64_t index = rng.uniform_below(free.size());
+    return free[index];
+}
+
+// The placement walk: the departure room goes to a random slot; every later room goes to
+// a free slot in the same slot column or row as the room before it, or anywhere when both
+// are full (the walk then goes on from where it was).
+void place_rooms(RoomSlots& rooms, std::vector<Room>& waiting, random::Rng& rng) {
+    const std::uint64_t first_row = rng.uniform_inclusive(0, SLOT_ROWS - 1);
+    const std::uint64_t first_column = rng.uniform_inclusive(0, SLOT_COLUMNS - 1);
+    Slot anchor{first_column, first_row};
+    room_at(rooms, anchor) = take_last(waiting);
+
+    while (!waiting.empty()) {
+        const Room room = take_last(waiting);
+        const bool vertical_first = rng.uniform_below(2) == 0;
+        std::optional<Slot> target;
+        if (vertical_first) {
+            target = free_in_column(rooms, anchor, rng);
+            if (!target) {
+                target = free_in_row(rooms, anchor, rng);
+            }
+        } else {
+            target = free_in_row(rooms, anchor, rng);
+            if (!target) {
+                target = free_in_column(rooms, anchor, rng);
+            }
+        }
+        if (target) {
+            room_at(rooms, *target) = room;
+            anchor = *target;
+        } else {
+            room_at(rooms, any_free_slot(rooms, rng)) = room;
+        }
+    }
+}
+
+// The corridor from room `a` to room `b` below it: from just under a's floor, in its
+// middle column, to just above b's floor, in b's middle column.
+Connection down_link(const Room& a, Slot at_a, const Room& b, Slot at_b) {
+    return {
+        room::SLOT_WIDTH * at_a.column + a.offset_x + (a.width + 1) / 2,
+        room::SLOT_HEIGHT * at_a.row + a.offset_y + a.height + 1,
+        room::SLOT_WIDTH * at_b.column + b.offset_x + (b.width + 1) / 2,
+        room::SLOT_HEIGHT * at_b.row + b.offset_y,
+    };
+}
+
+// The corridor from room `a` to room `b` right of it: from just right of a's floor, in its
+// middle row, to just left of b's floor, in b's middle row.
+Connection right_link(const Room& a, Slot at_a, const Room& b, Slot at_b) {
+    return {
+        room::SLOT_WIDTH * at_a.column + a.offset_x + a.width + 1,
+        room::SLOT_HEIGHT * at_a.row + a.offset_y + (a.height - 1) / 2 + 1,
+        room::SLOT_WIDTH * at_b.column + b.offset_x,
+        room::SLOT_HEIGHT * at_b.row + b.offset_y + (b.height - 1) / 2 + 1,
+    };
+}
+
+// Joins every room to its nearest neighbour to the right and below, keeps a minimum
+// spanning tree of those links plus every left-out link that skips exactly one empty
+// slot, and turns them into the rooms' `down` and `right` corridors.
+void link_rooms(RoomSlots& rooms) {
+    graph::Graph layout;
+    std::array<std::array<std::optional<std::size_t>, SLOT_ROWS>, SLOT_COLUMNS> node_of{};
+    for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
+        for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
+            if (!is_free(rooms, column, row)) {
+                node_of[column][row] = layout.add_node({column, row});
+            }
+        }
+    }
+
+    for (std::size_t node = 0; node < layout.nodes().size(); ++node) {
+        const graph::Node slot = layout.nodes()[node];
+        for (std::uint64_t column = slot.column + 1; column < SLOT_COLUMNS; ++column) {
+            if (const auto right = node_of[column][slot.row]) {
+                const std::uint64_t distance = column - slot.column;
+                layout.add_edge(node, *right, distance * distance);
+                break;
+            }
+        }
+        for (std::uint64_t row = slot.row + 1; row < SLOT_ROWS; ++row) {
+            if (const auto below = node_of[slot.column][row]) {
+                const std::uint64_t distance = row - slot.row;
+                layout.add_edge(node, *below, distance * distance);
+                break;
+            }
+        }
+    }
+
+    graph::Graph links = graph::minimum_spanning_tree(layout);
+    std::vector<graph::Edge> left_out;
+    for (const graph::Edge& edge : layout.edges()) {
+        if (!links.has_edge(edge.source, edge.target)) {
+            left_out.push_back(edge);
+        }
+    }
+    std::stable_sort(
+        left_out.begin(), left_out.end(),
+        [](const graph::Edge& a, const graph::Edge& b) { return a.weight < b.weight; });
+    for (const graph::Edge& edge : left_out) {
+        if (edge.weight >= 2 && edge.weight <= 6) {
+            links.add_edge(edge.source, edge.target, edge.weight);
+        }
+    }
+
+    for (const graph::Edge& edge : links.edges()) {
+        const graph::Node source = links.nodes()[edge.source];
+        const graph::Node target = links.nodes()[edge.target];
+        const Slot at_a{source.column, source.row};
+        const Slot at_b{target.column, target.row};
+        Room& a = room_at(rooms, at_a);
+        const Room& b = room_at(rooms, at_b);
+        if (source.column == target.column) {
+            a.down = down_link(a, at_a, b, at_b);
+        } else {
+            a.right = right_link(a, at_a, b, at_b);
+        }
+    }
+}
+
+std::unique_ptr<artifacts::Artifact> make_artifact(position::Position at, random::Rng& rng) {
+    const std::uint64_t draw = rng.uniform_inclusive(0, 99);
+    if (draw < 50) {
+        return std::make_unique<artifacts::Chest>(at);
+    }
+    return std::make_unique<artifacts::Potion>(at);
+}
+
+std::unique_ptr<monster::Monster> make_monster(position::Position at,
+                                               const constants::MonsterTable& table,
+                                               random::Rng& rng) {
+    const std::uint64_t roll = rng.uniform_inclusive(1, 100);
+    std::optional<monster::MonsterType> kind;
+    if (at.level < table.size()) {
+        kind = constants::select(table[at.level], roll);
+    }
+    if (!kind) {
+        fatal::internal_error("no monster selectable!");
+    }
+    return monster::create_monster_by_type(*kind, at);
+}
+
+}  // namespace
+
+LevelGenerator LevelGenerator::generate(std::uint64_t level_index, bool is_first, bool is_last) {
+    LevelGenerator generator;
+    generator.rng = &random::thread_rng();
+    generator.level_index = level_index;
+    random::Rng& rng = *generator.rng;
+
+    std::vector<Room> waiting = make_rooms(rng, level_index, is_first, is_last);
+    const Room empty_slot(rng);
+    for (auto& column : generator.rooms) {
+        column.fill(empty_slot);
+    }
+    place_rooms(generator.rooms, waiting, rng);
+    link_rooms(generator.rooms);
+    return generator;
+}
+
+level::Level LevelGenerator::render() && {
+    random::Rng& random_source = rng != nullptr ? *rng : random::thread_rng();
+    level::Level level;
+    level.index = level_index;
+    level.rng = &random::thread_rng();
+
+    const constants::MonsterTable monster_table = constants::get_monsters_per_level();
+    for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
+        for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
+            const Room& room = rooms[column][row];
+            const level::Coordinates feature = room.render(level.cells, column, row);
+            const position::Position at{level_index, feature.x, feature.y};
+            switch (room.room_type) {
+                case RoomType::StartRoom:
+                case RoomType::StairsUpRoom:
+                    level.start = feature;
+                    break;
+                case RoomType::ExitRoom:
+                case RoomType::StairsDownRoom:
+                    level.end = feature;
+                    break;
+                case RoomType::ArtifactRoom:
+                    level.artifacts.push_back(make_artifact(at, random_source));
+                    break;
+                case RoomType::MonsterRoom:
+                    level.monsters.push_back(make_monster(at, monster_table, random_source));
+                    break;
+                case RoomType::EmptyRoom:
+                case RoomType::NoRoom:
+                    break;
+            }
+        }
+    }
+
+    // Corridors go in after every room, so they only ever add floor.
+    for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
+        for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
+            const Room& room = rooms[column][row];
+            if (room.down) {
+                room.down->render(level.cells, random_source);
+            }
+            if (room.right) {
+                room.right->render(level.cells, random_source);
+            }
+        }
+    }
+    return level;
+}
+
+}  // namespace kelvorn::level_generator
