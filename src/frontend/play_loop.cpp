@@ -1,0 +1,90 @@
+#include "frontend/play_loop.hpp"
+
+namespace kelvorn::play_loop {
+namespace {
+
+struct Step {
+    std::int16_t dx = 0;
+    std::int16_t dy = 0;
+};
+
+std::optional<Step> arrow_step(tui::Key key) {
+    switch (key) {
+        case tui::Key::Left:
+            return Step{-1, 0};
+        case tui::Key::Right:
+            return Step{1, 0};
+        case tui::Key::Up:
+            return Step{0, -1};
+        case tui::Key::Down:
+            return Step{0, 1};
+        default:
+            return std::nullopt;
+    }
+}
+
+// Every arrow press runs all three calls, even when the move was refused.
+void move(game::Game& game, Step step) {
+    const game::Offset back = game.move_player(step.dx, step.dy);
+    if (!game.player_fights_monster()) {
+        game.move_player(back.dx, back.dy);
+    }
+    game.player_collects_artifact();
+}
+
+}  // namespace
+
+std::string version_message(std::string_view version) {
+    std::string text = "You are playing version '";
+    text.append(version);
+    text.append("'.");
+    return text;
+}
+
+std::string potion_message(std::uint64_t health) {
+    return "used a potion from inventory and gained " + std::to_string(health) + " health.";
+}
+
+bool is_press_of(const tui::Event& event, char32_t letter) {
+    return event.type == tui::Event::Type::Key && event.key.kind == tui::KeyKind::Press &&
+           event.key.key == tui::Key::Char && event.key.ch == letter;
+}
+
+bool apply_event(game::Game& game, const tui::Event& event, std::string_view version) {
+    if (event.type != tui::Event::Type::Key || event.key.kind != tui::KeyKind::Press) {
+        return false;
+    }
+    if (const auto step = arrow_step(event.key.key)) {
+        move(game, *step);
+        return false;
+    }
+    if (event.key.key != tui::Key::Char) {
+        return false;
+    }
+    switch (event.key.ch) {
+        case U'p':
+            if (const std::uint64_t health = game.player.consume_inventory(); health != 0) {
+                game.messages.push_front(potion_message(health));
+            }
+            return false;
+        case U'v':
+            game.messages.push_front(version_message(version));
+            return false;
+        case U'q':
+            return true;
+        default:
+            return false;
+    }
+}
+
+PassOutcome run_pass(game::Game& game, const std::optional<tui::Event>& event, tick::Tick tick,
+                     std::string_view version) {
+    if (event && apply_event(game, *event, version)) {
+        return PassOutcome::Quit;
+    }
+    game.update_level(tick);
+    return game.get_game_state() == game::GameState::Running ? PassOutcome::Continue
+                                                             : PassOutcome::GameOver;
+}
+
+}  // namespace kelvorn::play_loop

@@ -1,0 +1,43 @@
+// One pass of the play loop without the terminal: the key table (arrows, `p`, `v`, `q`) applied to
+// the game, then the level's tick and the check whether play goes on. Waiting for input, drawing
+// and the tick counter belong to the entry; the rules themselves to the game.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rules/game.hpp"
+#include "rules/tick.hpp"
+#include "tui/keys.hpp"
+
+namespace kelvorn::play_loop {
+
+enum class PassOutcome : std::uint8_t {
+    Continue,  // play goes on: the entry adds 1 to the tick and starts the next pass
+    Quit,      // `q` was pressed: the pass ended before the level's tick
+    GameOver,  // the player died or won in this pass
+};
+
+// The message the `v` key logs.
+std::string version_message(std::string_view version);
+
+// The message logged when `p` drank a potion worth `health`.
+std::string potion_message(std::uint64_t health);
+
+// True for a press of exactly `letter` (modifiers are never examined; repeats and releases are
+// not presses).
+bool is_press_of(const tui::Event& event, char32_t letter);
+
+// Applies a key press as the key table says: arrows move (move, fight, step back when the monster
+// survived, collect), `p` drinks the newest stored potion, `v` logs the version line. Returns true
+// for `q`, which the caller turns into leaving the loop. Anything else changes nothing.
+bool apply_event(game::Game& game, const tui::Event& event, std::string_view version);
+
+// The rest of one pass after the wait: the event if one came, then, unless it was `q`, the level's
+// tick and the game's state.
+PassOutcome run_pass(game::Game& game, const std::optional<tui::Event>& event, tick::Tick tick,
+                     std::string_view version);
+
+}  // namespace kelvorn::play_loop

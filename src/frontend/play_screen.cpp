@@ -1,0 +1,99 @@
+#include "frontend/play_screen.hpp"
+
+#include <array>
+
+#include "frontend/level_widget.hpp"
+#include "tui/box.hpp"
+#include "tui/colour.hpp"
+#include "tui/text.hpp"
+
+namespace kelvorn::play_screen {
+namespace {
+
+void draw_size_notice(tui::Frame& frame) {
+    const std::array titles = {tui::Title{SIZE_NOTICE_TITLE, tui::TitlePlace::TopLeft}};
+    const tui::Box box{tui::Sides::all(), tui::WHITE, tui::BLACK, titles};
+    draw_box(frame, frame.area(), box);
+    tui::draw_text(frame, tui::inner_area(frame.area(), box.sides), size_notice());
+}
+
+// A side panel: a blue box with only its top side and a centred title; gives its inner area.
+tui::Rect draw_panel(tui::Frame& frame, tui::Rect area, std::string_view title) {
+    const std::array titles = {tui::Title{title, tui::TitlePlace::TopCentre}};
+    const tui::Box box{tui::Sides{.top = true}, tui::WHITE, tui::BLUE, titles};
+    draw_box(frame, area, box);
+    return tui::inner_area(area, box.sides);
+}
+
+void draw_messages(tui::Frame& frame, tui::Rect inner, const message_log::MessageLog& messages) {
+    tui::TextWriter writer(frame, inner);
+    std::string line;
+    for (const std::string& message : messages) {
+        if (writer.full()) {
+            break;
+        }
+        line.assign(MESSAGE_PREFIX);
+        line.append(message);
+        writer.write_line(line);
+    }
+}
+
+}  // namespace
+
+std::string size_notice() {
+    return "Terminal needs to be at leas " + std::to_string(MIN_TERMINAL_WIDTH) + "x" +
+           std::to_string(MIN_TERMINAL_HEIGHT) + "!";
+}
+
+std::string status_text(const game::Game& game) {
+    const player::Player& player = game.player;
+    std::string text;
+    text.reserve(96);
+    text += "Health: ";
+    text += std::to_string(player.life);
+    text += " of ";
+    text += std::to_string(player.max_life);
+    text += "\nExp: ";
+    text += std::to_string(player.experience);
+    text += "\nGold: ";
+    text += std::to_string(player.gold);
+    text += "\nLevel: ";
+    text += std::to_string(player.position.level + 1);
+    text += " of ";
+    text += std::to_string(game::LEVEL_COUNT);
+    text += "\nInventory used: ";
+    text += std::to_string(player.inventory.size());
+    text += " of ";
+    text += std::to_string(player.inventory_capacity);
+    return text;
+}
+
+void draw_play_screen(tui::Frame& frame, const game::Game& game) {
+    const std::array<tui::Title, 0> no_titles{};
+    draw_box(frame, frame.area(), tui::Box{tui::Sides{}, tui::DEFAULT, tui::GREEN, no_titles});
+
+    if (frame.width() < MIN_TERMINAL_WIDTH || frame.height() < MIN_TERMINAL_HEIGHT) {
+        draw_size_notice(frame);
+        return;
+    }
+
+    const auto left = static_cast<std::uint16_t>((frame.width() - MIN_TERMINAL_WIDTH) / 2);
+    const auto top = static_cast<std::uint16_t>((frame.height() - MIN_TERMINAL_HEIGHT) / 2);
+    const auto panels = static_cast<std::uint16_t>(left + MAP_VIEW_WIDTH);
+
+    level_widget::render(tui::Rect{left, top, MAP_VIEW_WIDTH, MAP_VIEW_HEIGHT}, frame, game);
+
+    const std::string name_title = " " + game.player.name + " ";
+    const tui::Rect status = draw_panel(
+        frame, tui::Rect{panels, top, SIDE_PANEL_WIDTH, STATUS_PANEL_HEIGHT}, name_title);
+    tui::draw_text(frame, status, status_text(game));
+
+    const tui::Rect messages =
+        draw_panel(frame,
+                   tui::Rect{panels, static_cast<std::uint16_t>(top + STATUS_PANEL_HEIGHT),
+                             SIDE_PANEL_WIDTH, MESSAGE_PANEL_HEIGHT},
+                   MESSAGES_TITLE);
+    draw_messages(frame, messages, game.messages);
+}
+
+}  // namespace kelvorn::play_screen

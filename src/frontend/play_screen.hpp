@@ -1,0 +1,41 @@
+// The play screen: the map view on the left and, on the right, the status panel above the message
+// panel, 120 x 43 cells centred in the frame, or a size notice when the frame is smaller. It reads
+// the game and changes nothing; the map itself is the level widget's, the loop is the entry's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "rules/game.hpp"
+#include "tui/frame.hpp"
+
+namespace kelvorn::play_screen {
+
+inline constexpr std::uint16_t MIN_TERMINAL_WIDTH = 120;
+inline constexpr std::uint16_t MIN_TERMINAL_HEIGHT = 43;
+inline constexpr std::uint16_t MAP_VIEW_WIDTH = 73;
+inline constexpr std::uint16_t MAP_VIEW_HEIGHT = 43;
+inline constexpr std::uint16_t SIDE_PANEL_WIDTH = 47;
+inline constexpr std::uint16_t STATUS_PANEL_HEIGHT = 22;
+inline constexpr std::uint16_t MESSAGE_PANEL_HEIGHT = 21;
+
+static_assert(MAP_VIEW_WIDTH + SIDE_PANEL_WIDTH == MIN_TERMINAL_WIDTH);
+static_assert(STATUS_PANEL_HEIGHT + MESSAGE_PANEL_HEIGHT == MIN_TERMINAL_HEIGHT);
+
+inline constexpr std::string_view SIZE_NOTICE_TITLE = "Info";
+inline constexpr std::string_view MESSAGES_TITLE = " messages ";
+inline constexpr std::string_view MESSAGE_PREFIX = "> ";
+
+// "Terminal needs to be at leas 120x43!"
+std::string size_notice();
+
+// The status panel's five lines: health, experience, gold, level and inventory.
+std::string status_text(const game::Game& game);
+
+// Fills `frame` (the whole terminal) with the play screen for `game`. Green outside the play
+// screen; the message panel shows the newest messages first, each starting with "> ", and stops
+// at the first message that no longer fits, so a long log costs no more than a short one.
+void draw_play_screen(tui::Frame& frame, const game::Game& game);
+
+}  // namespace kelvorn::play_screen

@@ -1,0 +1,81 @@
+#include "frontend/player_name.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "tui/unicode.hpp"
+
+namespace kelvorn::player_name {
+
+std::optional<std::string> clean(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const tui::DecodedCodePoint decoded = tui::decode_utf8(text);
+        if (!decoded.valid) {
+            return std::nullopt;
+        }
+        if (tui::is_control(decoded.value)) {
+            char replacement[4];
+            out.append(replacement, tui::encode_utf8(tui::REPLACEMENT_CHARACTER, replacement));
+        } else {
+            out.append(text.substr(0, decoded.length));
+        }
+        text.remove_prefix(decoded.length);
+    }
+    return out;
+}
+
+std::optional<std::string> full_name_from_gecos(std::string_view gecos) {
+    return clean(gecos.substr(0, gecos.find(',')));
+}
+
+std::string choose(std::optional<std::string_view> gecos, std::optional<std::string_view> login) {
+    if (gecos) {
+        if (auto name = full_name_from_gecos(*gecos)) {
+            return *name;
+        }
+    }
+    if (login) {
+        if (auto name = clean(*login)) {
+            return *name;
+        }
+    }
+    return std::string(FALLBACK_NAME);
+}
+
+std::string lookup() {
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    for (;;) {
+        const int error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0) {
+            found = nullptr;
+        }
+        break;
+    }
+    if (found == nullptr) {
+        return choose(std::nullopt, std::nullopt);
+    }
+    auto text = [](const char* s) -> std::optional<std::string_view> {
+        if (s == nullptr) {
+            return std::nullopt;
+        }
+        return std::string_view(s);
+    };
+    return choose(text(found->pw_gecos), text(found->pw_name));
+}
+
+}  // namespace kelvorn::player_name

@@ -1,0 +1,27 @@
+// The player's name as the account knows it: the full name from the account's GECOS field,
+// else the login name, else "Unknown". Only the lookup and the cleaning of that outside text
+// live here; what the game does with the name belongs to the rules.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvorn::player_name {
+
+inline constexpr std::string_view FALLBACK_NAME = "Unknown";
+
+// Outside text made fit for the screen: nullopt when it is empty or not valid UTF-8; control
+// characters (C0, DEL, C1) are replaced by U+FFFD so they never reach the terminal.
+std::optional<std::string> clean(std::string_view text);
+
+// The full name held in a GECOS field: its first comma-separated field, cleaned.
+std::optional<std::string> full_name_from_gecos(std::string_view gecos);
+
+// The first of the full name and the login name that is usable, else "Unknown".
+std::string choose(std::optional<std::string_view> gecos, std::optional<std::string_view> login);
+
+// Asks the account services about the user running the program.
+std::string lookup();
+
+}  // namespace kelvorn::player_name

@@ -1,0 +1,89 @@
+// The entry: finds the player's name, builds the whole game before the terminal is touched, takes
+// the terminal over and runs the play loop and the end loop, then gives the terminal back. The
+// rules live in the game, the screens in frontend/, the terminal handling in tui/.
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "frontend/end_screen.hpp"
+#include "frontend/play_loop.hpp"
+#include "frontend/play_screen.hpp"
+#include "frontend/player_name.hpp"
+#include "kelvorn_version.hpp"
+#include "rules/fatal.hpp"
+#include "rules/game.hpp"
+#include "rules/player.hpp"
+#include "rules/tick.hpp"
+#include "tui/keys.hpp"
+#include "tui/restore.hpp"
+#include "tui/terminal.hpp"
+
+namespace {
+
+using namespace kelvorn;
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds PLAY_WAIT = 100ms;
+constexpr std::chrono::milliseconds END_WAIT = 16ms;
+
+// Everything between taking the terminal over and handing it back. Terminal failures leave as
+// std::system_error.
+void play(game::Game& game) {
+    tui::enter_alternate_screen();
+    tui::enable_raw_mode();
+    tui::Terminal terminal;
+    terminal.clear();
+    const auto start = std::chrono::steady_clock::now();
+    tick::Tick tick = 0;
+
+    for (;;) {
+        terminal.draw([&](tui::Frame& frame) { play_screen::draw_play_screen(frame, game); });
+        std::optional<tui::Event> event;
+        if (terminal.wait_for_event(PLAY_WAIT)) {
+            event = terminal.read_event();
+        }
+        if (play_loop::run_pass(game, event, tick, version::TEXT) !=
+            play_loop::PassOutcome::Continue) {
+            break;
+        }
+        ++tick;
+    }
+
+    const std::chrono::nanoseconds play_time = std::chrono::steady_clock::now() - start;
+    for (;;) {
+        try {
+            terminal.draw(
+                [&](tui::Frame& frame) { end_screen::draw_end_screen(frame, game, play_time); });
+        } catch (const std::system_error&) {
+            // A frame of the end screen that could not be shown is simply shown again next pass.
+        }
+        if (terminal.wait_for_event(END_WAIT) &&
+            play_loop::is_press_of(terminal.read_event(), U'q')) {
+            break;
+        }
+    }
+
+    tui::leave_alternate_screen();
+    tui::disable_raw_mode();
+}
+
+}  // namespace
+
+int main() {
+    game::Game game(player::Player(player_name::lookup(), player::PLAYER_START_LIFE));
+
+    // From here on every way out gives the terminal back: internal errors, fatal signals and
+    // std::terminate go through the same idempotent restore.
+    fatal::set_restore_hook(&tui::restore_terminal);
+    tui::install_restore_handlers();
+    try {
+        play(game);
+    } catch (const std::system_error& error) {
+        tui::restore_terminal();
+        std::fprintf(stderr, "Error: %s (os error %d)\n", error.what(), error.code().value());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "frontend/player_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace kelvorn {
+namespace {
+
+TEST(PlayerName, FullNameThenLoginThenUnknown) {
+    struct Case {
+        const char* name;
+        std::optional<std::string_view> gecos;
+        std::optional<std::string_view> login;
+        std::string expected;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"full name", "Ada Lovelace", "ada", "Ada Lovelace"},
+        {"first GECOS field", "Ada Lovelace,Room 12,555-1234,,", "ada", "Ada Lovelace"},
+        {"UTF-8 name", "J\u00f6rg \u00c5ngstr\u00f6m", "jorg", "J\u00f6rg \u00c5ngstr\u00f6m"},
+        {"empty full name", "", "ada", "ada"},
+        {"empty first field", ",Room 12,,", "ada", "ada"},
+        {"no account entry", std::nullopt, std::nullopt, "Unknown"},
+        {"no GECOS", std::nullopt, "ada", "ada"},
+        {"invalid UTF-8 full name", "Ad\xff", "ada", "ada"},
+        {"overlong encoding", "\xc0\xaf", "ada", "ada"},
+        {"both unusable", "\xff", "", "Unknown"},
+        {"invalid login", "", "a\xc3", "Unknown"},
+        {"controls replaced", "Ada\x1b[31m\x07", "ada", "Ada\uFFFD[31m\uFFFD"},
+        {"C1 control replaced", "Ada\u0085x", "ada", "Ada\uFFFDx"},
+        {"tab replaced", "Ada\tL", "ada", "Ada\uFFFDL"},
+        {"control in login", std::nullopt, "a\nb", "a\uFFFDb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(player_name::choose(c.gecos, c.login), c.expected);
+    }
+}
+
+TEST(PlayerName, LookupAlwaysGivesAUsableName) {
+    const std::string name = player_name::lookup();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(player_name::clean(name), name);
+}
+
+}  // namespace
+}  // namespace kelvorn
