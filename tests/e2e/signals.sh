@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGHUP end the game and give the terminal back.
+source "$(dirname "$0")/lib.sh"
+
+for signal in TERM HUP; do
+    start 130 45
+    wait_for "Health: "
+    pid=$(game_pid) || fail "no game process"
+    kill -s "$signal" "$pid"
+    status=$(wait_for_exit)
+    want=$((128 + $(kill -l "$signal")))
+    [[ $status == "$want" ]] || fail "SIG$signal: exit status $status, want $want"
+    expect_terminal_restored
+    tm kill-server
+    rm -f "$WORK"/stty.* "$WORK"/status
+    echo "ok: SIG$signal restores the terminal"
+done
