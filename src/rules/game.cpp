@@ -1,0 +1,147 @@
+#include "rules/game.hpp"
+
+#include <string>
+#include <utility>
+
+#include "dungeon/level_generator.hpp"
+#include "rules/fatal.hpp"
+
+namespace kelvorn::game {
+namespace {
+
+std::vector<level::Level> generate_levels() {
+    std::vector<level::Level> levels;
+    levels.reserve(LEVEL_COUNT);
+    for (std::uint64_t i = 0; i < LEVEL_COUNT; ++i) {
+        auto generator = level_generator::LevelGenerator::generate(i, i == 0, i == LEVEL_COUNT - 1);
+        levels.push_back(std::move(generator).render());
+    }
+    return levels;
+}
+
+std::int16_t low16(std::uint64_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+Offset reverse(std::int16_t dx, std::int16_t dy) {
+    return {static_cast<std::int16_t>(-dx), static_cast<std::int16_t>(-dy)};
+}
+
+}  // namespace
+
+Game::Game(player::Player player_) : Game(std::move(player_), generate_levels()) {}
+
+Game::Game(player::Player player_, std::vector<level::Level> levels_)
+    : player(std::move(player_)), levels(std::move(levels_)) {
+    level::Level& first = get_mutable_level(0);
+    player.position = {0, first.start.x, first.start.y};
+    first.discover(player.position);
+}
+
+GameState Game::get_game_state() const {
+    if (player.life < 1) {
+        return GameState::Dead;
+    }
+    const auto element =
+        current_level().get_element(low16(player.position.x), low16(player.position.y));
+    if (element.cell == level::CellType::Exit) {
+        return GameState::Won;
+    }
+    return GameState::Running;
+}
+
+level::Level& Game::get_mutable_level(std::uint64_t index) {
+    if (index >= levels.size()) {
+        fatal::internal_error("level index " + std::to_string(index) + " outside the game's " +
+                              std::to_string(levels.size()) + " levels!");
+    }
+    return levels[index];
+}
+
+const level::Level& Game::current_level() const {
+    const std::uint64_t index = player.position.level;
+    if (index >= levels.size()) {
+        fatal::internal_error("level index " + std::to_string(index) + " outside the game's " +
+                              std::to_string(levels.size()) + " levels!");
+    }
+    return levels[index];
+}
+
+Offset Game::move_player(std::int16_t dx, std::int16_t dy) {
+    const std::uint64_t current = player.position.level;
+    const level::Level& here = get_mutable_level(current);
+    const std::uint16_t tx = position::offset16(player.position.x, dx);
+    const std::uint16_t ty = position::offset16(player.position.y, dy);
+    // Off the board (a step left of column 0 wraps to a huge column) or into rock: refused,
+    // whether or not the rock has been seen.
+    if (!level::on_board(tx, ty) || here.cell_at(tx, ty) == level::CellType::Wall) {
+        return reverse(dx, dy);
+    }
+
+    const auto element =
+        here.get_element(static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty));
+    if (element.cell == level::CellType::StairsDown) {
+        const std::uint64_t below = current + 1;
+        const level::Level& next = get_mutable_level(below);
+        messages.push_front("you climb down to level " + std::to_string(below + 1) + ".");
+        player.position = {below, next.start.x, next.start.y};
+        dx = 0;
+        dy = 0;
+    } else if (element.cell == level::CellType::StairsUp) {
+        // On the first level this wraps to an index no level has, which stops the program.
+        const std::uint64_t above = current - 1;
+        const level::Level& previous = get_mutable_level(above);
+        messages.push_front("you climb up to level " + std::to_string(above + 1) + ".");
+        player.position = {above, previous.end.x, previous.end.y};
+        dx = 0;
+        dy = 0;
+    }
+    player.position.change(dx, dy);
+    get_mutable_level(player.position.level).discover(player.position);
+    return reverse(dx, dy);
+}
+
+bool Game::player_fights_monster() {
+    const auto element = get_mutable_level(player.position.level)
+                             .get_element(low16(player.position.x), low16(player.position.y));
+    // A monster killed earlier lies here until the level clears it: it is not fought
+    // (or paid for) a second time.
+    if (element.monster == nullptr || element.monster->is_dead()) {
+        return true;
+    }
+    monster::Monster& monster = *element.monster;
+    const std::string name(monster.get_name());
+
+    const std::uint64_t blow = player.damage();
+    monster.decrease_life(blow);
+    if (monster.is_dead()) {
+        player.experience += monster.get_experience_gain();
+        messages.push_front("you hit " + name + " for " + std::to_string(blow) +
+                            " damage and kill it.");
+        return true;
+    }
+    messages.push_front("you hit " + name + " for " + std::to_string(blow) + " damage.");
+    const std::uint64_t hit = monster.damage();
+    const std::int16_t m = low16(hit);
+    player.change_life(static_cast<std::int16_t>(-m));
+    messages.push_front(name + " hits you for " + std::to_string(m) + " damage.");
+    return false;
+}
+
+void Game::player_collects_artifact() {
+    // The dead pick nothing up: a potion must not bring back a player whose life ran out.
+    if (player.life < 1) {
+        return;
+    }
+    const auto element = get_mutable_level(player.position.level)
+                             .get_element(low16(player.position.x), low16(player.position.y));
+    if (element.artifact != nullptr) {
+        element.artifact->collect(player, messages);
+    }
+}
+
+void Game::update_level(tick::Tick ticks) {
+    get_mutable_level(player.position.level).update(ticks, player, messages);
+}
+
+}  // namespace kelvorn::game
