@@ -291,6 +291,11 @@ Step decode_csi(std::string_view s) {  // s starts with ESC [
     const Modifiers modifiers = modifiers_from_parameter(p.get(1, 1));
 
     if (const auto key = letter_key(final)) {
+        // ESC[row;colR is a cursor position report, not F3: F1-F4 carry 1 (or nothing) first.
+        const bool function_key = final >= 'P' && final <= 'S';
+        if (function_key && p.get(0, 1) != 1) {
+            return Step::drop(length);
+        }
         return Step::emit(length, key_event(*key, modifiers));
     }
     switch (final) {
@@ -340,18 +345,21 @@ Step decode_csi(std::string_view s) {  // s starts with ESC [
 
 Step decode_ss3(std::string_view s) {  // s starts with ESC O
     std::size_t i = 2;
-    while (i < s.size() && i < LONG_CSI && byte_at(s, i) >= 0x30 && byte_at(s, i) <= 0x3F) {
+    while (i < s.size() && is_parameter_or_intermediate(byte_at(s, i))) {
         ++i;
     }
     if (i == s.size()) {
-        return Step::need_more();
+        return i > LONG_CSI ? Step{Step::Outcome::EnterLongCsi, i, {}} : Step::need_more();
     }
     if (!is_final(byte_at(s, i))) {
         return Step::drop(i);
     }
     const char final = s[i];
     const std::size_t length = i + 1;
-    Parameters p = parse_parameters(s.substr(2, i - 2));
+    const Parameters p = parse_parameters(s.substr(2, i - 2));
+    if (!p.well_formed) {
+        return Step::drop(length);
+    }
     // Old xterms send the modifier as the only parameter (ESC O 5 A); newer ones as the second.
     const Modifiers modifiers = modifiers_from_parameter(p.count > 0 ? p.get(p.count - 1, 1) : 1);
 
@@ -387,8 +395,6 @@ Step decode_escape(std::string_view s) {
         case ']':  // OSC
         case 'P':  // DCS
         case '_':  // APC
-        case '^':  // PM
-        case 'X':  // SOS
             return Step{Step::Outcome::EnterString, 2, {}};
         case ESC:
             return Step::emit(1, key_event(Key::Esc));  // the second ESC starts afresh
@@ -465,11 +471,16 @@ void KeyDecoder::consume(std::size_t n) {
 std::optional<Event> KeyDecoder::next() {
     for (;;) {
         switch (mode_) {
-            case Mode::String:
-                if (!skip_string()) {
+            case Mode::String: {
+                std::optional<Event> event;
+                if (!skip_string(event)) {
                     return std::nullopt;
                 }
+                if (event) {
+                    return event;
+                }
                 break;
+            }
             case Mode::Paste:
                 if (!skip_paste()) {
                     return std::nullopt;
@@ -517,23 +528,17 @@ std::optional<Event> KeyDecoder::next() {
 std::optional<Event> KeyDecoder::flush_pending() {
     std::optional<Event> result;
     const std::string_view rest = unread();
-    switch (mode_) {
-        case Mode::String:
-            if (!string_has_body_ && rest.empty()) {
-                result =
-                    char_event(static_cast<unsigned char>(string_intro_), {false, true, false});
-            }
-            break;
-        case Mode::Paste:
-        case Mode::LongCsi:
-            break;
-        case Mode::Normal:
-            if (rest.size() == 1 && rest[0] == ESC) {
-                result = key_event(Key::Esc);
-            } else if (rest.size() == 2 && rest[0] == ESC && (rest[1] == '[' || rest[1] == 'O')) {
-                result = char_event(static_cast<unsigned char>(rest[1]), {false, true, false});
-            }
-            break;
+    if (mode_ == Mode::String && !string_has_body_ && (rest.empty() || rest == "\x1b")) {
+        // ESC ] and nothing more (or only a lone ESC after it): Alt+], and the ESC stays pending.
+        mode_ = Mode::Normal;
+        return char_event(static_cast<unsigned char>(string_intro_), {false, true, false});
+    }
+    if (mode_ == Mode::Normal) {
+        if (rest.size() == 1 && rest[0] == ESC) {
+            result = key_event(Key::Esc);
+        } else if (rest.size() == 2 && rest[0] == ESC && (rest[1] == '[' || rest[1] == 'O')) {
+            result = char_event(static_cast<unsigned char>(rest[1]), {false, true, false});
+        }
     }
     mode_ = Mode::Normal;
     buffer_.clear();
@@ -545,7 +550,7 @@ bool KeyDecoder::has_pending() const {
     return mode_ != Mode::Normal || start_ < buffer_.size();
 }
 
-bool KeyDecoder::skip_string() {
+bool KeyDecoder::skip_string(std::optional<Event>& event) {
     const std::string_view s = unread();
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -556,13 +561,18 @@ bool KeyDecoder::skip_string() {
         }
         if (c == ESC) {
             if (i + 1 == s.size()) {
-                consume(i);  // maybe the first half of ST: keep the ESC
                 string_has_body_ = string_has_body_ || i > 0;
+                consume(i);  // maybe the first half of ST: keep the ESC
                 return false;
+            }
+            const bool terminator = s[i + 1] == '\\';
+            if (!terminator && i == 0 && !string_has_body_) {
+                // ESC ] straight before another sequence was Alt+] pressed, not a string.
+                event = char_event(static_cast<unsigned char>(string_intro_), {false, true, false});
             }
             // ESC \ is the string terminator; an ESC before anything else ends the string and
             // begins a sequence of its own.
-            consume(s[i + 1] == '\\' ? i + 2 : i);
+            consume(terminator ? i + 2 : i);
             mode_ = Mode::Normal;
             return true;
         }

@@ -80,7 +80,8 @@ class KeyDecoder {
 
     // To be called when no byte has followed for a short while: a lone ESC becomes Esc, ESC plus a
     // sequence introducer ('[', 'O', ...) becomes Alt plus that character, and any other incomplete
-    // sequence is dropped. Call next() until empty first; this returns at most one event.
+    // sequence is dropped. Returns at most one event: call next() until empty first, and call this
+    // again while has_pending() (ESC ] ESC gives Alt+] and then Esc).
     std::optional<Event> flush_pending();
 
     // True while the bytes fed end in an incomplete sequence (flush_pending would act on them).
@@ -90,8 +91,10 @@ class KeyDecoder {
     // Outside Normal, the decoder is inside a sequence whose bytes it drops as they arrive.
     enum class Mode : std::uint8_t { Normal, String, Paste, LongCsi };
 
-    bool skip_string();  // String mode: drops bytes up to the terminator; true when it ended
-    bool skip_paste();   // Paste mode: drops bytes up to ESC[201~; true when it ended
+    // String mode: drops bytes up to the terminator; true when it ended. An introducer followed at
+    // once by another sequence was an Alt key after all: `event` then holds it.
+    bool skip_string(std::optional<Event>& event);
+    bool skip_paste();  // Paste mode: drops bytes up to ESC[201~; true when it ended
     bool skip_long_csi();
     std::string_view unread() const { return std::string_view(buffer_).substr(start_); }
     void consume(std::size_t n);

@@ -1,0 +1,442 @@
+#include "tui/keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kelvorn::tui {
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// Events as short readable text, so a failing case shows what came out: "Up shift", "'c' ctrl".
+std::string describe(const Event& e) {
+    if (e.type == Event::Type::Resize) {
+        return "Resize";
+    }
+    static const char* const names[] = {
+        "Char", "Up",  "Down",   "Left",     "Right",  "Enter",  "Tab", "Backspace", "Esc",
+        "Home", "End", "PageUp", "PageDown", "Insert", "Delete", "F1",  "F2",        "F3",
+        "F4",   "F5",  "F6",     "F7",       "F8",     "F9",     "F10", "F11",       "F12"};
+    std::string s =
+        e.key.key == Key::Char ? "'" + utf8(e.key.ch) + "'" : names[static_cast<int>(e.key.key)];
+    if (e.key.modifiers.shift) {
+        s += " shift";
+    }
+    if (e.key.modifiers.alt) {
+        s += " alt";
+    }
+    if (e.key.modifiers.ctrl) {
+        s += " ctrl";
+    }
+    if (e.key.kind == KeyKind::Repeat) {
+        s += " repeat";
+    } else if (e.key.kind == KeyKind::Release) {
+        s += " release";
+    }
+    return s;
+}
+
+void drain(KeyDecoder& decoder, std::vector<std::string>& out) {
+    while (const auto e = decoder.next()) {
+        out.push_back(describe(*e));
+    }
+}
+
+// Feeds the chunks one after another (no pause between them), then a pause.
+std::vector<std::string> decode(const std::vector<std::string>& chunks) {
+    KeyDecoder decoder;
+    std::vector<std::string> out;
+    for (const auto& chunk : chunks) {
+        decoder.feed(chunk);
+        drain(decoder, out);
+    }
+    for (int pauses = 0; decoder.has_pending() && pauses < 3; ++pauses) {
+        if (const auto e = decoder.flush_pending()) {
+            out.push_back(describe(*e));
+        }
+        drain(decoder, out);
+    }
+    EXPECT_FALSE(decoder.has_pending());
+    EXPECT_FALSE(decoder.next().has_value());
+    return out;
+}
+
+struct Case {
+    std::string bytes;
+    std::vector<std::string> events;
+};
+
+// What xterm, tmux and the common terminals send, and what the game must see.
+const std::vector<Case>& real_sequences() {
+    static const std::vector<Case> cases = {
+        // Arrows: CSI (normal cursor mode) and SS3 (application cursor mode).
+        {"\x1b[A", {"Up"}},
+        {"\x1b[B", {"Down"}},
+        {"\x1b[C", {"Right"}},
+        {"\x1b[D", {"Left"}},
+        {"\x1bOA", {"Up"}},
+        {"\x1bOB", {"Down"}},
+        {"\x1bOC", {"Right"}},
+        {"\x1bOD", {"Left"}},
+        // Modified arrows: 1 + (shift 1 | alt 2 | ctrl 4).
+        {"\x1b[1;2A", {"Up shift"}},
+        {"\x1b[1;3B", {"Down alt"}},
+        {"\x1b[1;5D", {"Left ctrl"}},
+        {"\x1b[1;6C", {"Right shift ctrl"}},
+        {"\x1b[1;7A", {"Up alt ctrl"}},
+        {"\x1b[1;8D", {"Left shift alt ctrl"}},
+        {"\x1b[1;9A", {"Up alt"}},  // meta
+        {"\x1bO5C", {"Right ctrl"}},
+        {"\x1b[a", {"Up shift"}},
+        {"\x1bOd", {"Left ctrl"}},
+        // Home and End in every common form; the editing keys.
+        {"\x1b[H", {"Home"}},
+        {"\x1b[1~", {"Home"}},
+        {"\x1bOH", {"Home"}},
+        {"\x1b[7~", {"Home"}},
+        {"\x1b[1;5H", {"Home ctrl"}},
+        {"\x1b[F", {"End"}},
+        {"\x1b[4~", {"End"}},
+        {"\x1bOF", {"End"}},
+        {"\x1b[8~", {"End"}},
+        {"\x1b[2~", {"Insert"}},
+        {"\x1b[3~", {"Delete"}},
+        {"\x1b[3;5~", {"Delete ctrl"}},
+        {"\x1b[3^", {"Delete ctrl"}},
+        {"\x1b[5~", {"PageUp"}},
+        {"\x1b[6~", {"PageDown"}},
+        {"\x1b[6;3~", {"PageDown alt"}},
+        // Function keys.
+        {"\x1bOP", {"F1"}},
+        {"\x1bOQ", {"F2"}},
+        {"\x1bOR", {"F3"}},
+        {"\x1bOS", {"F4"}},
+        {"\x1b[1;2P", {"F1 shift"}},
+        {"\x1b[1;5R", {"F3 ctrl"}},
+        {"\x1b[11~", {"F1"}},
+        {"\x1b[[A", {"F1"}},
+        {"\x1b[[E", {"F5"}},
+        {"\x1b[15~", {"F5"}},
+        {"\x1b[17~", {"F6"}},
+        {"\x1b[18~", {"F7"}},
+        {"\x1b[19~", {"F8"}},
+        {"\x1b[20~", {"F9"}},
+        {"\x1b[21~", {"F10"}},
+        {"\x1b[23~", {"F11"}},
+        {"\x1b[24~", {"F12"}},
+        {"\x1b[24;5~", {"F12 ctrl"}},
+        // Characters: ASCII and UTF-8 of every length.
+        {"a", {"'a'"}},
+        {"Q", {"'Q'"}},
+        {" ", {"' '"}},
+        {"~", {"'~'"}},
+        {"\xc3\xa9", {"'é'"}},
+        {"\xce\xb1", {"'α'"}},
+        {"\xe2\x82\xac", {"'€'"}},
+        {"\xf0\x9f\x98\x80", {"'😀'"}},
+        // Control bytes: Ctrl+letter, except the ones that are keys of their own.
+        {"\x03", {"'c' ctrl"}},
+        {"\x01", {"'a' ctrl"}},
+        {"\x1a", {"'z' ctrl"}},
+        {"\x11", {"'q' ctrl"}},
+        {std::string(1, '\0'), {"' ' ctrl"}},
+        {"\x1c", {"'\\' ctrl"}},
+        {"\x1f", {"'_' ctrl"}},
+        {"\r", {"Enter"}},
+        {"\n", {"Enter"}},
+        {"\t", {"Tab"}},
+        {"\x1b[Z", {"Tab shift"}},
+        {"\x7f", {"Backspace"}},
+        {"\x08", {"Backspace"}},
+        {"\x1bOM", {"Enter"}},
+        {"\x1bOp", {"'0'"}},
+        {"\x1bOk", {"'+'"}},
+        // Alt as an ESC prefix.
+        {"\x1bx", {"'x' alt"}},
+        {"\x1bX", {"'X' alt"}},
+        {"\x1b\x03", {"'c' alt ctrl"}},
+        {"\x1b\x7f", {"Backspace alt"}},
+        {"\x1b\r", {"Enter alt"}},
+        {"\x1b\xc3\xa9", {"'é' alt"}},
+        // Esc itself: alone, doubled, before a sequence; ESC plus an introducer and nothing more.
+        {"\x1b", {"Esc"}},
+        {"\x1b\x1b", {"Esc", "Esc"}},
+        {"\x1b\x1b[A", {"Esc", "Up"}},
+        {"\x1b[", {"'[' alt"}},
+        {"\x1bO", {"'O' alt"}},
+        {"\x1bP", {"'P' alt"}},
+        {"\x1b]\x1b[A", {"']' alt", "Up"}},
+        {"\x1b^", {"'^' alt"}},
+        {"\x1b]\x1b", {"']' alt", "Esc"}},
+        // Keys reported by code point (CSI u, xterm's modifyOtherKeys).
+        {"\x1b[99;5u", {"'c' ctrl"}},
+        {"\x1b[113;2u", {"'Q' shift"}},
+        {"\x1b[13;2u", {"Enter shift"}},
+        {"\x1b[97;1:3u", {"'a' release"}},
+        {"\x1b[27;5;99~", {"'c' ctrl"}},
+        // Consumed whole, nothing reported: focus, mouse, replies, strings, pastes, unknown keys.
+        {"\x1b[I", {}},
+        {"\x1b[O", {}},
+        {"\x1b[<0;10;5M", {}},
+        {"\x1b[<0;10;5m", {}},
+        {"\x1b[M !!", {}},
+        {"\x1b[M\xe0\xa1\xff", {}},
+        {"\x1b[32;5;3M", {}},
+        {"\x1b[12;40R", {}},  // cursor position report, not F3
+        {"\x1b[?1;2c", {}},
+        {"\x1b[>41;380;0c", {}},
+        {"\x1b[?2026;2$y", {}},
+        {"\x1b[2 q", {}},
+        {"\x1b[99~", {}},
+        {"\x1b[E", {}},
+        {"\x1bOE", {}},
+        {"\x1bO~", {}},
+        {"\x1b]0;title\x07", {}},
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
+        {"\x1bP1$r0m\x1b\\", {}},
+        {"\x1b_Gi=1;OK\x1b\\", {}},
+        {"\x1b]52;c;cXE=\x18", {}},
+        {"\x1b[200~qqq\x1b[A\x1b[201~", {}},  // a paste is not key presses
+        {"\x1b[201~", {}},
+        // Invalid UTF-8 is dropped; what follows it decodes.
+        {"\xff", {}},
+        {"\x80", {}},
+        {"\xc3(", {"'('"}},
+        {"\xc0\xaf", {}},
+        {"\xed\xa0\x80", {}},
+        {"\xf4\x90\x80\x80", {}},
+        {"\xc2\x85", {}},  // C1 control
+        {"\xe2\x82", {}},  // cut short, then a pause
+        // Malformed sequences end at the first byte that cannot belong; that byte starts afresh.
+        {"\x1b[1;\x03", {"'c' ctrl"}},
+        {"\x1b[1;5\x1b[A", {"Up"}},
+        {"\x1b]0;ti\x1b[B", {"Down"}},
+        {"\x1b[1;5", {}},  // cut short, then a pause
+        // Keys in a row.
+        {"a\x1b[Ab", {"'a'", "Up", "'b'"}},
+        {"\x1b[A\x1b[A\x1bOB", {"Up", "Up", "Down"}},
+        {"qq", {"'q'", "'q'"}},
+    };
+    return cases;
+}
+
+TEST(KeyDecoderTest, DecodesRealTerminalSequences) {
+    for (const auto& c : real_sequences()) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(decode({c.bytes}), c.events);
+    }
+}
+
+TEST(KeyDecoderTest, SequenceSplitAtAnyByteDecodesTheSame) {
+    for (const auto& c : real_sequences()) {
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + " cut at " + std::to_string(cut));
+            EXPECT_EQ(decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.events);
+        }
+        // And one byte per read.
+        std::vector<std::string> bytes;
+        for (char b : c.bytes) {
+            bytes.emplace_back(1, b);
+        }
+        SCOPED_TRACE(testing::PrintToString(c.bytes) + " byte by byte");
+        EXPECT_EQ(decode(bytes), c.events);
+    }
+}
+
+TEST(KeyDecoderTest, LoneEscWaitsForThePause) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b");
+    EXPECT_FALSE(decoder.next().has_value());
+    EXPECT_TRUE(decoder.has_pending());
+    decoder.feed("[A");  // the rest came before the pause: one Up, no Esc
+    EXPECT_EQ(describe(*decoder.next()), "Up");
+    EXPECT_FALSE(decoder.has_pending());
+    EXPECT_FALSE(decoder.flush_pending().has_value());
+
+    decoder.feed("\x1b");
+    EXPECT_FALSE(decoder.next().has_value());
+    const auto esc = decoder.flush_pending();
+    ASSERT_TRUE(esc.has_value());
+    EXPECT_EQ(esc->key.key, Key::Esc);
+    decoder.feed("[A");  // after the pause, these are two characters
+    EXPECT_EQ(describe(*decoder.next()), "'['");
+    EXPECT_EQ(describe(*decoder.next()), "'A'");
+}
+
+TEST(KeyDecoderTest, EventsAreAlwaysPresses) {
+    for (const auto& c : real_sequences()) {
+        KeyDecoder decoder;
+        decoder.feed(c.bytes);
+        while (const auto e = decoder.next()) {
+            if (c.bytes != "\x1b[97;1:3u") {  // the one a terminal reported as a release
+                EXPECT_EQ(e->key.kind, KeyKind::Press) << testing::PrintToString(c.bytes);
+            }
+            EXPECT_EQ(e->type, Event::Type::Key);
+            EXPECT_EQ(e->key.ch != 0 || e->key.key == Key::Char, e->key.key == Key::Char);
+        }
+    }
+}
+
+// Cuts `bytes` into random pieces.
+std::vector<std::string> random_chunks(const std::string& bytes, std::mt19937& rng) {
+    std::vector<std::string> chunks;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 8)(rng);
+        chunks.push_back(bytes.substr(at, n));
+        at += n;
+    }
+    return chunks;
+}
+
+TEST(KeyDecoderTest, RandomBytesNeverCrashAndSplitsNeverMatter) {
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 200);
+    // Bytes weighted towards the interesting ones, so sequences actually form.
+    const std::string interesting = "\x1b[O];:?<0123456789~ABCDHPu\x07\\\x18\xc3\xa9\xf0\x9f";
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int n = length(rng);
+        for (int i = 0; i < n; ++i) {
+            if (byte(rng) < 128) {
+                bytes += interesting[static_cast<std::size_t>(byte(rng)) % interesting.size()];
+            } else {
+                bytes += static_cast<char>(byte(rng));
+            }
+        }
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        const auto whole = decode({bytes});
+        ASSERT_EQ(decode(random_chunks(bytes, rng)), whole);
+    }
+}
+
+// A generator of input that mixes known keys with sequences that must vanish.
+class NoiseGenerator {
+  public:
+    explicit NoiseGenerator(std::uint32_t seed) : rng_(seed) {}
+
+    std::mt19937& rng() { return rng_; }
+
+    std::string unknown_sequence() {
+        switch (pick(8)) {
+            case 0: {  // CSI with any parameters and intermediates, a final that is no key
+                std::string s = "\x1b[" + random_text("0123456789;:<=>?", 0, 12) +
+                                random_text(" !\"#$%&'()*+,-./", 0, 2);
+                const std::string finals = "IJKLNTXefghlmnpqrstvwxyz`{|}";
+                return s + finals[pick(finals.size())];
+            }
+            case 1:  // OSC ended by BEL or ST
+                return "\x1b]" + random_text("0123456789;:/abcXYZ qQ", 0, 30) +
+                       (pick(2) == 0 ? "\x07" : "\x1b\\");
+            case 2:
+                return "\x1bP" + random_text("$r0123qm;+", 0, 20) + "\x1b\\";
+            case 3:
+                return "\x1b[200~" + random_text("abcq \r\n\x03\x7f", 0, 40) + "\x1b[201~";
+            case 4: {  // X10 mouse: three raw bytes
+                std::string s = "\x1b[M";
+                for (int i = 0; i < 3; ++i) {
+                    s += static_cast<char>(32 + pick(224));
+                }
+                return s;
+            }
+            case 5:
+                return "\x1b[<" + std::to_string(pick(64)) + ";" + std::to_string(pick(300)) + ";" +
+                       std::to_string(pick(100)) + (pick(2) == 0 ? "M" : "m");
+            case 6:
+                return pick(2) == 0 ? "\x1b[I" : "\x1b[O";
+            default:
+                return "\x1b_" + random_text("Gi=1;OKq", 0, 20) + "\x1b\\";
+        }
+    }
+
+    std::size_t pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+    }
+
+  private:
+    std::string random_text(const std::string& alphabet, std::size_t min, std::size_t max) {
+        std::string s;
+        const std::size_t n = min + pick(max - min + 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            s += alphabet[pick(alphabet.size())];
+        }
+        return s;
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST(KeyDecoderTest, UnknownSequencesBetweenKeysNeverLeak) {
+    // Known keys that form one event each and need no pause to complete.
+    std::vector<const Case*> keys;
+    for (const auto& c : real_sequences()) {
+        const bool needs_pause =
+            c.bytes == "\x1b" || c.bytes == "\x1b[" || c.bytes == "\x1bO" || c.bytes == "\x1bP";
+        if (c.events.size() == 1 && !needs_pause) {
+            keys.push_back(&c);
+        }
+    }
+    NoiseGenerator noise(7);
+    for (int round = 0; round < 500; ++round) {
+        std::string bytes;
+        std::vector<std::string> expected;
+        const std::size_t tokens = 1 + noise.pick(30);
+        for (std::size_t t = 0; t < tokens; ++t) {
+            if (noise.pick(2) == 0) {
+                bytes += noise.unknown_sequence();
+            } else {
+                const Case& key = *keys[noise.pick(keys.size())];
+                bytes += key.bytes;
+                expected.push_back(key.events.front());
+            }
+        }
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        ASSERT_EQ(decode({bytes}), expected);
+        ASSERT_EQ(decode(random_chunks(bytes, noise.rng())), expected);
+    }
+}
+
+TEST(KeyDecoderTest, OverlongSequencesAreDroppedWhole) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[");
+    for (int i = 0; i < 10000; ++i) {
+        decoder.feed("1;1;1;1;1;");
+        EXPECT_FALSE(decoder.next().has_value());
+    }
+    decoder.feed("xq");  // the final byte ends it; then a real key
+    EXPECT_EQ(describe(*decoder.next()), "'q'");
+
+    decoder.feed("\x1b]");
+    for (int i = 0; i < 10000; ++i) {
+        decoder.feed("endless title ");
+        EXPECT_FALSE(decoder.next().has_value());
+    }
+    decoder.feed("\x07q");
+    EXPECT_EQ(describe(*decoder.next()), "'q'");
+}
+
+}  // namespace
+}  // namespace kelvorn::tui
