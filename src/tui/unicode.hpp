@@ -34,4 +34,19 @@ constexpr bool is_control(char32_t c) {
 // shown as pictures), 1 for everything else. Controls are reported as 1 (they are replaced).
 int column_width(char32_t c);
 
+// Zero-width characters that carry no mark of their own and only steer other text: zero-width
+// spaces and joiners, bidirectional controls, variation selectors, tags, the byte order mark.
+// A cell drops them (they could change how the terminal lays out or orders what follows).
+bool is_format_character(char32_t c);
+
+// One character as laid out in a cell: a code point and the zero-width marks that follow it.
+struct CharacterSpan {
+    std::size_t length = 0;  // bytes, at least 1 unless the text is empty
+    int width = 0;           // columns it takes once stored in a cell: 1 or 2 (0 for empty text)
+};
+
+// The character at the start of `text`. Controls, invalid UTF-8 and a mark with nothing before it
+// are one narrow character each (a cell shows them as U+FFFD).
+CharacterSpan next_character(std::string_view text);
+
 }  // namespace kelvorn::tui

@@ -1,0 +1,364 @@
+#include "tui/encoder.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace kelvorn::tui {
+
+namespace {
+
+constexpr std::string_view BEGIN_UPDATE = "\x1b[?2026h";
+constexpr std::string_view END_UPDATE = "\x1b[?2026l";
+constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[2J";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+// A colour as the terminal sees it: fields that its kind does not use are ignored.
+Colour shown(Colour c) {
+    switch (c.kind) {
+        case Colour::Kind::Palette:
+            return Colour::palette(c.index);
+        case Colour::Kind::Rgb:
+            return Colour::rgb(c.r, c.g, c.b);
+        case Colour::Kind::Default:
+            break;
+    }
+    return Colour::terminal_default();
+}
+
+struct Style {
+    Colour fg;
+    Colour bg;
+    bool bold = false;
+
+    friend bool operator==(const Style&, const Style&) = default;
+};
+
+Style style_of(const Cell& c) {
+    return Style{shown(c.fg), shown(c.bg), c.bold};
+}
+
+// A space shows only its background: its foreground and bold are invisible, so they are neither
+// compared nor sent.
+bool shows_same(const Cell& a, const Cell& b) {
+    if (a.blank() && b.blank()) {
+        return shown(a.bg) == shown(b.bg);
+    }
+    return a == b || (a.symbol() == b.symbol() && style_of(a) == style_of(b));
+}
+
+// Whether the cell at x of a row shows its wide symbol across x and x + 1: only when the next
+// cell is blank (it is then covered); otherwise the symbol is shown as U+FFFD in one column.
+bool shows_wide(std::span<const Cell> row, std::size_t x) {
+    return row[x].wide() && x + 1 < row.size() && row[x + 1].blank();
+}
+
+bool covered(std::span<const Cell> row, std::size_t x) {
+    return x > 0 && shows_wide(row, x - 1);
+}
+
+// Small byte builder over the output string; parameters are appended without temporaries.
+class Out {
+  public:
+    explicit Out(std::string& s) : s_(s) {}
+    void text(std::string_view t) { s_.append(t); }
+    void byte(char c) { s_.push_back(c); }
+    void number(unsigned n) {
+        char buffer[8];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+        s_.append(buffer, result.ptr);
+    }
+    std::size_t size() const { return s_.size(); }
+
+  private:
+    std::string& s_;
+};
+
+constexpr unsigned digits(unsigned n) {
+    return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5;
+}
+
+// SGR parameters for one colour; `base` is 30 for the foreground and 40 for the background.
+void colour_parameters(Out& out, Colour c, unsigned base) {
+    switch (c.kind) {
+        case Colour::Kind::Default:
+            out.number(base + 9);
+            return;
+        case Colour::Kind::Palette:
+            out.number(c.index < 8 ? base + c.index : base + 60 + (c.index - 8u));
+            return;
+        case Colour::Kind::Rgb:
+            out.number(base + 8);
+            out.text(";2;");
+            out.number(c.r);
+            out.byte(';');
+            out.number(c.g);
+            out.byte(';');
+            out.number(c.b);
+            return;
+    }
+}
+
+unsigned colour_length(Colour c) {
+    switch (c.kind) {
+        case Colour::Kind::Default:
+            return 2;
+        case Colour::Kind::Palette:
+            return c.index < 8 ? 2 : 3;
+        case Colour::Kind::Rgb:
+            return 5 + digits(c.r) + 1 + digits(c.g) + 1 + digits(c.b);
+    }
+    return 2;
+}
+
+class Encoder {
+  public:
+    Encoder(std::string& s, std::uint16_t width) : out_(s), width_(width) {}
+
+    // Before the first change of a diff: the cursor and the attributes are whatever the terminal
+    // was left with, so both are set explicitly at the first write.
+    void begin() { out_.text(BEGIN_UPDATE); }
+    void begin_full_repaint() {
+        out_.text(BEGIN_UPDATE);
+        out_.text(RESET_AND_CLEAR);
+        style_known_ = true;
+        style_ = Style{};
+    }
+    void end() { out_.text(END_UPDATE); }
+
+    // Writes the cell at (x, y) of `row`; `wide` when it shows across two columns.
+    void write(std::span<const Cell> row, unsigned x, unsigned y, bool wide) {
+        move_to(row, x, y);
+        const Cell& c = row[x];
+        set_style(c);
+        if (c.wide() && !wide) {
+            out_.text(REPLACEMENT);
+        } else {
+            out_.text(c.symbol());
+        }
+        cursor_x_ = x + (wide ? 2u : 1u);
+        // In the last column the terminal either waits to wrap or not: position unknown until
+        // moved.
+        cursor_known_ = cursor_x_ < width_;
+    }
+
+  private:
+    // Puts the cursor on (x, y) with the fewest bytes: an absolute move, a relative one (up or
+    // down, then left or right; carriage return and backspace are one byte each), or, on the same
+    // row, rewriting the few unchanged cells in between when they are narrow and in the current
+    // attributes. Relative moves stop at the screen's edges and never scroll.
+    void move_to(std::span<const Cell> row, unsigned x, unsigned y) {
+        if (cursor_known_ && cursor_y_ == y && cursor_x_ == x) {
+            return;
+        }
+        const unsigned absolute_length = 3 + digits(y + 1) + (x > 0 ? 1 + digits(x + 1) : 0);
+        if (!cursor_known_) {
+            move_absolute(x, y);
+            return;
+        }
+        const unsigned dy = y > cursor_y_ ? y - cursor_y_ : cursor_y_ - y;
+        const unsigned vertical_length = dy == 0 ? 0 : dy == 1 ? 3 : 3 + digits(dy);
+        unsigned horizontal_length = 0;
+        if (x == 0) {
+            horizontal_length = 1;  // carriage return
+        } else if (x + 1 == cursor_x_) {
+            horizontal_length = 1;  // backspace
+        } else if (x != cursor_x_) {
+            const unsigned dx = x > cursor_x_ ? x - cursor_x_ : cursor_x_ - x;
+            horizontal_length = dx == 1 ? 3 : 3 + digits(dx);
+        }
+        if (dy == 0 && x > cursor_x_) {
+            const unsigned most = std::min(horizontal_length, absolute_length);
+            unsigned fill_length = 0;
+            for (unsigned i = cursor_x_; i < x && fill_length < most; ++i) {
+                const Cell& c = row[i];
+                if (c.wide() || covered(row, i) || !fits_style(c)) {
+                    fill_length = most;
+                    break;
+                }
+                fill_length += static_cast<unsigned>(c.symbol().size());
+            }
+            if (fill_length < most) {
+                for (unsigned i = cursor_x_; i < x; ++i) {
+                    out_.text(row[i].symbol());
+                }
+                cursor_x_ = x;
+                return;
+            }
+        }
+        if (vertical_length + horizontal_length >= absolute_length) {
+            move_absolute(x, y);
+            return;
+        }
+        if (dy > 0) {
+            relative(dy, y > cursor_y_ ? 'B' : 'A');
+        }
+        if (x == 0) {
+            out_.byte('\r');
+        } else if (x + 1 == cursor_x_) {
+            out_.byte('\b');
+        } else if (x != cursor_x_) {
+            relative(x > cursor_x_ ? x - cursor_x_ : cursor_x_ - x, x > cursor_x_ ? 'C' : 'D');
+        }
+        cursor_x_ = x;
+        cursor_y_ = y;
+    }
+
+    void relative(unsigned distance, char direction) {
+        out_.text("\x1b[");
+        if (distance > 1) {
+            out_.number(distance);
+        }
+        out_.byte(direction);
+    }
+
+    void move_absolute(unsigned x, unsigned y) {
+        out_.text("\x1b[");
+        out_.number(y + 1);
+        if (x > 0) {
+            out_.byte(';');
+            out_.number(x + 1);
+        }
+        out_.byte('H');
+        cursor_x_ = x;
+        cursor_y_ = y;
+        cursor_known_ = true;
+    }
+
+    // Whether the cell shows right when written with the current attributes.
+    bool fits_style(const Cell& c) const {
+        if (!style_known_) {
+            return false;
+        }
+        if (c.blank()) {
+            return shown(c.bg) == style_.bg;
+        }
+        return style_of(c) == style_;
+    }
+
+    void set_style(const Cell& c) {
+        if (fits_style(c)) {
+            return;
+        }
+        Style target = style_of(c);
+        if (c.blank()) {
+            // Keep whatever foreground and bold are on: a space does not show them.
+            target.fg = style_known_ ? style_.fg : Colour::terminal_default();
+            target.bold = style_known_ && style_.bold;
+        }
+        // Two ways to get there: change only what differs, or reset and set what is not default.
+        unsigned change_length = 0;
+        if (style_known_) {
+            if (target.bold != style_.bold) {
+                change_length += (target.bold ? 1 : 2) + 1;
+            }
+            if (!(target.fg == style_.fg)) {
+                change_length += colour_length(target.fg) + 1;
+            }
+            if (!(target.bg == style_.bg)) {
+                change_length += colour_length(target.bg) + 1;
+            }
+        }
+        unsigned reset_length = 1;
+        if (target.bold) {
+            reset_length += 2;
+        }
+        if (target.fg.kind != Colour::Kind::Default) {
+            reset_length += colour_length(target.fg) + 1;
+        }
+        if (target.bg.kind != Colour::Kind::Default) {
+            reset_length += colour_length(target.bg) + 1;
+        }
+        // (change_length counts one separator too many, hence the + 1)
+        const bool reset = !style_known_ || reset_length + 1 < change_length;
+
+        out_.text("\x1b[");
+        bool first = true;
+        const auto separate = [&] {
+            if (!first) {
+                out_.byte(';');
+            }
+            first = false;
+        };
+        if (reset) {
+            out_.byte('0');
+            first = false;
+        }
+        if (reset ? target.bold : target.bold != style_.bold) {
+            separate();
+            out_.text(target.bold ? "1" : "22");
+        }
+        if (reset ? target.fg.kind != Colour::Kind::Default : !(target.fg == style_.fg)) {
+            separate();
+            colour_parameters(out_, target.fg, 30);
+        }
+        if (reset ? target.bg.kind != Colour::Kind::Default : !(target.bg == style_.bg)) {
+            separate();
+            colour_parameters(out_, target.bg, 40);
+        }
+        out_.byte('m');
+        style_ = target;
+        style_known_ = true;
+    }
+
+    Out out_;
+    unsigned width_;
+    bool cursor_known_ = false;
+    unsigned cursor_x_ = 0;
+    unsigned cursor_y_ = 0;
+    bool style_known_ = false;
+    Style style_;
+};
+
+bool rows_equal(std::span<const Cell> a, std::span<const Cell> b) {
+    return std::memcmp(a.data(), b.data(), a.size() * sizeof(Cell)) == 0;
+}
+
+}  // namespace
+
+void encode_diff(const Frame* previous, const Frame& next, std::string& out) {
+    out.clear();
+    const bool full = previous == nullptr || previous->width() != next.width() ||
+                      previous->height() != next.height();
+    Encoder encoder(out, next.width());
+    bool started = false;
+    if (full) {
+        encoder.begin_full_repaint();
+        started = true;
+    }
+    for (unsigned y = 0; y < next.height(); ++y) {
+        const std::span<const Cell> now = next.row(static_cast<int>(y));
+        const std::span<const Cell> before =
+            full ? std::span<const Cell>{} : previous->row(static_cast<int>(y));
+        if (!full && rows_equal(now, before)) {
+            continue;
+        }
+        for (unsigned x = 0; x < now.size(); ++x) {
+            if (covered(now, x)) {
+                continue;  // the wide character to its left shows here
+            }
+            const bool wide = shows_wide(now, x);
+            bool changed;
+            if (full) {
+                // The cleared screen already shows spaces on the default background.
+                changed = !(now[x].blank() && now[x].bg.kind == Colour::Kind::Default);
+            } else {
+                changed = !shows_same(now[x], before[x]) || wide != shows_wide(before, x) ||
+                          covered(before, x);
+            }
+            if (!changed) {
+                continue;
+            }
+            if (!started) {
+                encoder.begin();
+                started = true;
+            }
+            encoder.write(now, x, y, wide);
+        }
+    }
+    if (started) {
+        encoder.end();
+    }
+}
+
+}  // namespace kelvorn::tui

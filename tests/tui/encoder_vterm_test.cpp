@@ -1,0 +1,704 @@
+// The diff encoder against a real terminal emulator (libvterm): whatever sequence of frames is
+// encoded, the emulator ends up showing exactly the newest frame. Plus the exact bytes of small
+// diffs: attribute codes, cursor moves, the synchronized-update wrapper, the byte budget of a step.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tui/colour.hpp"
+#include "tui/encoder.hpp"
+#include "tui/frame.hpp"
+#include "tui/unicode.hpp"
+
+namespace kelvorn::tui {
+namespace {
+
+constexpr std::string_view BEGIN = "\x1b[?2026h";
+constexpr std::string_view END = "\x1b[?2026l";
+constexpr std::string_view FULL_REPAINT = "\x1b[?2026h\x1b[0m\x1b[2J";
+constexpr Colour WALL = Colour::rgb(140, 34, 0);
+
+// A libvterm screen of a given size, fed with our bytes. Counts lines scrolled off the top.
+class Emulator {
+  public:
+    Emulator(int width, int height) : vt_(vterm_new(height, width)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
+            ++static_cast<Emulator*>(user)->scrolled_;
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void resize(int width, int height) {
+        vterm_set_size(vt_, height, width);
+        scrolled_ = 0;  // shrinking may push rows into the scrollback: that is not our doing
+    }
+    void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    VTermScreenCell cell(int x, int y) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{y, x}, &c);
+        return c;
+    }
+    VTermPos cursor() const {
+        VTermPos pos{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        return pos;
+    }
+    int scrolled() const { return scrolled_; }
+
+  private:
+    VTerm* vt_;
+    VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+    int scrolled_ = 0;
+};
+
+// The documented policy: a wide symbol shows across two columns when the next cell is a space.
+bool shows_wide(const Frame& f, int x, int y) {
+    return f.cell(x, y)->wide() && x + 1 < f.width() && f.cell(x + 1, y)->blank();
+}
+
+std::u32string code_points(std::string_view utf8) {
+    std::u32string out;
+    while (!utf8.empty()) {
+        const DecodedCodePoint d = decode_utf8(utf8);
+        out += d.value;
+        utf8.remove_prefix(d.length);
+    }
+    return out;
+}
+
+std::string describe(Colour c) {
+    std::ostringstream s;
+    switch (c.kind) {
+        case Colour::Kind::Default:
+            s << "default";
+            break;
+        case Colour::Kind::Palette:
+            s << "palette " << int{c.index};
+            break;
+        case Colour::Kind::Rgb:
+            s << "rgb(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
+            break;
+    }
+    return s.str();
+}
+
+std::string describe(const VTermColor& c, bool foreground) {
+    std::ostringstream s;
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+        s << "default";
+    } else if (VTERM_COLOR_IS_INDEXED(&c)) {
+        s << "palette " << int{c.indexed.idx};
+    } else {
+        s << "rgb(" << int{c.rgb.red} << "," << int{c.rgb.green} << "," << int{c.rgb.blue} << ")";
+    }
+    return s.str();
+}
+
+// The first difference between what the emulator shows and the frame, if any. Every cell's
+// characters and background are compared; foreground and bold wherever they show (not on spaces).
+std::optional<std::string> first_difference(const Emulator& emulator, const Frame& frame) {
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (x > 0 && shows_wide(frame, x - 1, y)) {
+                continue;  // covered by the wide character to its left, checked there
+            }
+            const Cell& want = *frame.cell(x, y);
+            const VTermScreenCell got = emulator.cell(x, y);
+            const bool wide = shows_wide(frame, x, y);
+            const std::u32string want_chars = code_points(
+                want.wide() && !wide ? std::string_view("\xEF\xBF\xBD") : want.symbol());
+            std::u32string got_chars;
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && got.chars[i] != 0; ++i) {
+                got_chars += static_cast<char32_t>(got.chars[i]);
+            }
+            if (got_chars.empty()) {
+                got_chars.push_back(U' ');  // an erased cell
+            }
+            const auto differ = [&](const std::string& what) {
+                std::ostringstream where;
+                where << "cell " << x << "," << y << " (symbol \"" << want.symbol()
+                      << "\"): " << what;
+                return std::optional<std::string>(where.str());
+            };
+            if (got_chars != want_chars) {
+                return differ("characters differ");
+            }
+            if (got.width != (wide ? 2 : 1)) {
+                return differ("width " + std::to_string(int{got.width}));
+            }
+            if (describe(got.bg, false) != describe(want.bg)) {
+                return differ("background " + describe(got.bg, false) + " instead of " +
+                              describe(want.bg));
+            }
+            if (want.blank()) {
+                continue;
+            }
+            if (describe(got.fg, true) != describe(want.fg)) {
+                return differ("foreground " + describe(got.fg, true) + " instead of " +
+                              describe(want.fg));
+            }
+            if ((got.attrs.bold != 0) != want.bold) {
+                return differ("bold differs");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Checks that the bytes hold no control character other than ESC starting one of the sequences
+// the encoder uses, carriage return and backspace, and that the text between them is valid UTF-8.
+std::optional<std::string> unsafe_bytes(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\r' || b == '\b') {
+            ++i;  // carriage return and backspace: the encoder's own one-byte cursor moves
+            continue;
+        }
+        if (b == 0x1b) {
+            if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+                return "ESC not followed by [ at " + std::to_string(i);
+            }
+            std::size_t j = i + 2;
+            if (j < bytes.size() && bytes[j] == '?') {
+                ++j;
+            }
+            while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
+                ++j;
+            }
+            if (j >= bytes.size() ||
+                std::string_view("HABCDJmhl").find(bytes[j]) == std::string_view::npos) {
+                return "unexpected sequence at " + std::to_string(i);
+            }
+            i = j + 1;
+            continue;
+        }
+        const DecodedCodePoint d = decode_utf8(bytes.substr(i));
+        if (!d.valid) {
+            return "invalid UTF-8 at " + std::to_string(i);
+        }
+        if (is_control(d.value)) {
+            return "control character at " + std::to_string(i);
+        }
+        i += d.length;
+    }
+    return std::nullopt;
+}
+
+// Symbols a random frame draws from: plenty of spaces (to let wide characters show), ASCII, line
+// drawing, marks, wide characters, and hostile input that must come out as U+FFFD.
+const std::vector<std::string_view> SYMBOLS = {
+    " ",
+    " ",
+    " ",
+    " ",
+    " ",
+    " ",
+    "a",
+    "Z",
+    "8",
+    "#",
+    ".",
+    "─",
+    "╭",
+    "▒",
+    "α",
+    "é",
+    "e\xCC\x81",
+    "日",
+    "本",
+    "한",
+    "😀",
+    "Ａ",
+    "\x1b",
+    "\x07",
+    "\n",
+    "\r",
+    "\x7f",
+    "\xC2\x9B",
+    "\xFF",
+    "\xE2\x94",
+    "\xE2\x80\xAE",
+    "\xCC\x81",
+    "ab",
+    std::string_view("\0", 1),
+};
+
+Colour random_colour(std::mt19937& rng) {
+    const auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    switch (pick(4)) {
+        case 0:
+            return Colour::terminal_default();
+        case 1:
+            return Colour::palette(static_cast<std::uint8_t>(pick(8)));
+        case 2:
+            return Colour::palette(static_cast<std::uint8_t>(8 + pick(8)));
+        default: {
+            const auto r = static_cast<std::uint8_t>(pick(256));
+            const auto g = static_cast<std::uint8_t>(pick(256));
+            const auto b = static_cast<std::uint8_t>(pick(256));
+            return Colour::rgb(r, g, b);
+        }
+    }
+}
+
+void randomise_cell(Frame& frame, int x, int y, std::mt19937& rng) {
+    Cell& c = *frame.cell(x, y);
+    c.set_symbol(SYMBOLS[rng() % SYMBOLS.size()]);
+    c.fg = random_colour(rng);
+    c.bg = random_colour(rng);
+    c.bold = rng() % 3 == 0;
+}
+
+void randomise(Frame& frame, std::mt19937& rng) {
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            randomise_cell(frame, x, y, rng);
+        }
+    }
+}
+
+TEST(EncoderAgainstEmulator, RandomFrameSequencesLeaveExactlyTheNewestFrame) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        const auto size = [&](unsigned most) {
+            return static_cast<std::uint16_t>(1 + rng() % most);
+        };
+        std::uint16_t width = size(16);
+        std::uint16_t height = size(6);
+        Emulator emulator(width, height);
+        Frame previous;
+        Frame next(width, height);
+        randomise(next, rng);
+        std::string bytes;
+        bool first = true;
+        for (int step = 0; step < 120; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", " << width << "x" << height);
+            bool resized = false;  // to another size
+            const unsigned what = static_cast<unsigned>(rng() % 20);
+            if (step > 0) {
+                previous = next;
+                if (what == 0) {
+                    // unchanged
+                } else if (what == 1) {
+                    const std::uint16_t old_width = width;
+                    const std::uint16_t old_height = height;
+                    width = size(16);
+                    height = size(6);
+                    emulator.resize(width, height);
+                    next.reset(width, height);
+                    randomise(next, rng);
+                    resized = width != old_width || height != old_height;
+                } else if (what == 2) {
+                    randomise(next, rng);
+                } else {
+                    const unsigned changes = 1 + static_cast<unsigned>(rng() % 6);
+                    for (unsigned i = 0; i < changes; ++i) {
+                        int x = static_cast<int>(rng() % width);
+                        const int y = static_cast<int>(rng() % height);
+                        if (rng() % 4 == 0) {
+                            x = width - 1;  // the last column, often the bottom-right cell
+                        }
+                        if (rng() % 3 == 0) {
+                            // Toggle between a wide character and a space: covers and uncovers.
+                            next.cell(x, y)->set_symbol(rng() % 2 ? "日" : " ");
+                        } else {
+                            randomise_cell(next, x, y, rng);
+                        }
+                    }
+                }
+            }
+            const bool full = first || resized;
+            encode_diff(first ? nullptr : &previous, next, bytes);
+            if (full) {
+                ASSERT_EQ(std::string_view(bytes).substr(0, FULL_REPAINT.size()), FULL_REPAINT);
+            } else if (what == 0) {
+                ASSERT_TRUE(bytes.empty());
+            }
+            if (!bytes.empty()) {
+                ASSERT_EQ(std::string_view(bytes).substr(0, BEGIN.size()), BEGIN);
+                ASSERT_EQ(std::string_view(bytes).substr(bytes.size() - END.size()), END);
+            }
+            const std::optional<std::string> unsafe = unsafe_bytes(bytes);
+            ASSERT_FALSE(unsafe.has_value()) << *unsafe;
+            emulator.feed(bytes);
+            const std::optional<std::string> difference = first_difference(emulator, next);
+            ASSERT_FALSE(difference.has_value()) << *difference << "\n"
+                                                 << testing::PrintToString(bytes);
+            ASSERT_EQ(emulator.scrolled(), 0);
+            first = false;
+        }
+    }
+}
+
+// A map-like 120 x 43 frame: walls in the wall colour on themselves, black floors, the
+// undiscovered rest, a blue side panel with text.
+Frame map_like_frame() {
+    Frame frame(120, 43);
+    for (int y = 0; y < 43; ++y) {
+        for (int x = 0; x < 73; ++x) {
+            frame.put(x, y, "▒", GREY, BLACK);
+        }
+        for (int x = 73; x < 120; ++x) {
+            frame.put(x, y, y % 22 == 0 ? "─" : (x + y) % 5 == 0 ? "e" : " ", WHITE, BLUE);
+        }
+    }
+    for (int y = 10; y <= 20; ++y) {
+        for (int x = 20; x <= 40; ++x) {
+            const bool wall = (y == 10 || y == 20 || x == 20 || x == 40) && !(x == 40 && y == 15);
+            frame.put(x, y, wall ? "#" : " ", WALL, wall ? WALL : BLACK);
+        }
+    }
+    // A corridor leaves the room through the door at (40, 15), discovered up to column 50.
+    for (int x = 41; x <= 50; ++x) {
+        frame.put(x, 14, "#", WALL, WALL);
+        frame.put(x, 15, " ", WALL, BLACK);
+        frame.put(x, 16, "#", WALL, WALL);
+    }
+    return frame;
+}
+
+TEST(EncoderAgainstEmulator, LargeFrameAndSmallStepsMatch) {
+    Emulator emulator(120, 43);
+    Frame frame = map_like_frame();
+    frame.put(30, 15, "8", LIGHT_RED, BLACK);
+    std::string bytes;
+    encode_diff(nullptr, frame, bytes);
+    emulator.feed(bytes);
+    ASSERT_FALSE(first_difference(emulator, frame).has_value());
+    for (int step = 0; step < 8; ++step) {
+        const Frame previous = frame;
+        const int x = 30 + step;
+        frame.put(x, 15, " ", WALL, BLACK);
+        frame.put(x + 1, 15, "8", LIGHT_RED, BLACK);
+        frame.cell(x + 1, 15)->bold = step % 2 == 1;
+        encode_diff(&previous, frame, bytes);
+        emulator.feed(bytes);
+        const auto difference = first_difference(emulator, frame);
+        ASSERT_FALSE(difference.has_value()) << *difference;
+    }
+    EXPECT_EQ(emulator.scrolled(), 0);
+}
+
+TEST(Encoder, UnchangedFrameIsNoBytes) {
+    Frame frame = map_like_frame();
+    const Frame same = frame;
+    std::string bytes = "left over";
+    encode_diff(&frame, same, bytes);
+    EXPECT_TRUE(bytes.empty());
+    // A space whose invisible foreground or bold changed shows the same: nothing to send.
+    frame.cell(21, 11)->fg = RED;
+    frame.cell(21, 11)->bold = true;
+    encode_diff(&same, frame, bytes);
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST(Encoder, FirstFrameAndSizeChangeRepaintFully) {
+    Frame small(3, 2);
+    Frame large(4, 2);
+    std::string bytes;
+    encode_diff(nullptr, small, bytes);
+    EXPECT_EQ(bytes, std::string(FULL_REPAINT) + std::string(END));
+    encode_diff(&small, large, bytes);
+    EXPECT_EQ(bytes, std::string(FULL_REPAINT) + std::string(END));
+    large.put(3, 1, "x", DEFAULT, DEFAULT);
+    encode_diff(&small, large, bytes);
+    EXPECT_EQ(bytes, std::string(FULL_REPAINT) + "\x1b[2;4Hx" + std::string(END));
+}
+
+// One changed cell in an otherwise blank 3 x 1 frame: the attribute codes it takes.
+TEST(Encoder, AttributeCodes) {
+    struct Case {
+        std::string_view name;
+        Colour fg, bg;
+        bool bold;
+        std::string_view sgr;
+    };
+    const Case cases[] = {
+        {"all default", DEFAULT, DEFAULT, false, "\x1b[0m"},
+        {"palette 0-7 foreground", RED, DEFAULT, false, "\x1b[0;31m"},
+        {"palette 0 foreground", BLACK, DEFAULT, false, "\x1b[0;30m"},
+        {"palette 8-15 foreground", LIGHT_RED, DEFAULT, false, "\x1b[0;91m"},
+        {"palette 15 foreground", WHITE, DEFAULT, false, "\x1b[0;97m"},
+        {"palette 0-7 background", DEFAULT, BLUE, false, "\x1b[0;44m"},
+        {"palette 8-15 background", DEFAULT, DARK_GREY, false, "\x1b[0;100m"},
+        {"palette 15 background", DEFAULT, WHITE, false, "\x1b[0;107m"},
+        {"rgb foreground", WALL, DEFAULT, false, "\x1b[0;38;2;140;34;0m"},
+        {"rgb background", DEFAULT, Colour::rgb(0, 255, 7), false, "\x1b[0;48;2;0;255;7m"},
+        {"bold", DEFAULT, DEFAULT, true, "\x1b[0;1m"},
+        {"everything", LIGHT_RED, BLACK, true, "\x1b[0;1;91;40m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame blank(3, 1);
+        Frame next(3, 1);
+        next.put(1, 0, "x", c.fg, c.bg);
+        next.cell(1, 0)->bold = c.bold;
+        std::string bytes;
+        encode_diff(&blank, next, bytes);
+        EXPECT_EQ(bytes,
+                  std::string(BEGIN) + "\x1b[1;2H" + std::string(c.sgr) + "x" + std::string(END));
+    }
+}
+
+// Two adjacent changed cells: the second cell's codes name only what changes, or reset when that
+// is shorter.
+TEST(Encoder, AttributeChangesBetweenCells) {
+    struct Style {
+        Colour fg, bg;
+        bool bold;
+    };
+    struct Case {
+        std::string_view name;
+        Style first, second;
+        std::string_view second_sgr;
+    };
+    const Case cases[] = {
+        {"same style: nothing", {RED, BLUE, false}, {RED, BLUE, false}, ""},
+        {"bold on", {RED, BLUE, false}, {RED, BLUE, true}, "\x1b[1m"},
+        {"bold off", {RED, BLUE, true}, {RED, BLUE, false}, "\x1b[22m"},
+        {"foreground only", {RED, BLUE, false}, {LIGHT_CYAN, BLUE, false}, "\x1b[96m"},
+        {"background only", {RED, BLUE, false}, {RED, WALL, false}, "\x1b[48;2;140;34;0m"},
+        {"back to default foreground", {RED, BLUE, false}, {DEFAULT, BLUE, false}, "\x1b[39m"},
+        {"back to default background", {RED, BLUE, false}, {RED, DEFAULT, false}, "\x1b[49m"},
+        {"everything off: reset is shorter",
+         {WALL, WALL, true},
+         {DEFAULT, DEFAULT, false},
+         "\x1b[0m"},
+        {"off but one: reset is shorter", {WALL, BLUE, true}, {DEFAULT, BLUE, false}, "\x1b[0;44m"},
+        {"both colours off: reset is shorter",
+         {RED, BLUE, false},
+         {DEFAULT, DEFAULT, false},
+         "\x1b[0m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame blank(4, 1);
+        Frame next(4, 1);
+        next.put(1, 0, "x", c.first.fg, c.first.bg);
+        next.cell(1, 0)->bold = c.first.bold;
+        next.put(2, 0, "y", c.second.fg, c.second.bg);
+        next.cell(2, 0)->bold = c.second.bold;
+        std::string bytes;
+        encode_diff(&blank, next, bytes);
+        const std::size_t x_at = bytes.find('x');
+        ASSERT_NE(x_at, std::string::npos);
+        EXPECT_EQ(bytes.substr(x_at + 1), std::string(c.second_sgr) + "y" + std::string(END));
+    }
+}
+
+TEST(Encoder, CursorMovesOnlyWhereNeeded) {
+    struct Place {
+        int x, y;
+    };
+    struct Case {
+        std::string_view name;
+        std::vector<Place> changed;
+        std::string_view body;
+    };
+    const Case cases[] = {
+        {"adjacent cells: one move", {{3, 0}, {4, 0}}, "\x1b[1;4H\x1b[0mab"},
+        {"first column: short form", {{0, 1}}, "\x1b[2H\x1b[0ma"},
+        {"gap of one: the unchanged cell is rewritten", {{0, 0}, {2, 0}}, "\x1b[1H\x1b[0ma b"},
+        {"gap of three: still rewritten", {{0, 0}, {4, 0}}, "\x1b[1H\x1b[0ma   b"},
+        {"gap of four: forward", {{0, 0}, {5, 0}}, "\x1b[1H\x1b[0ma\x1b[4Cb"},
+        {"next row, same column: down and backspace",
+         {{1, 0}, {1, 1}},
+         "\x1b[1;2H\x1b[0ma\x1b[B\bb"},
+        {"next row, column 0: down and carriage return",
+         {{1, 10}, {0, 11}},
+         "\x1b[11;2H\x1b[0ma\x1b[B\rb"},
+        {"a tie goes to the absolute move", {{1, 0}, {0, 1}}, "\x1b[1;2H\x1b[0ma\x1b[2Hb"},
+        {"next row, further left", {{15, 10}, {11, 11}}, "\x1b[11;16H\x1b[0ma\x1b[B\x1b[5Db"},
+        {"far away: absolute", {{1, 0}, {8, 1}}, "\x1b[1;2H\x1b[0ma\x1b[2;9Hb"},
+        {"after the last column the cursor is placed again",
+         {{19, 0}, {0, 1}},
+         "\x1b[1;20H\x1b[0ma\x1b[2Hb"},
+        {"bottom-right cell", {{19, 11}}, "\x1b[12;20H\x1b[0ma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame blank(20, 12);
+        Frame next(20, 12);
+        char symbol = 'a';
+        for (const Place& p : c.changed) {
+            next.put(p.x, p.y, std::string_view(&symbol, 1), DEFAULT, DEFAULT);
+            ++symbol;
+        }
+        std::string bytes;
+        encode_diff(&blank, next, bytes);
+        EXPECT_EQ(bytes, std::string(BEGIN) + std::string(c.body) + std::string(END));
+    }
+}
+
+TEST(Encoder, HostileSymbolsShowAsReplacementAndLeaveTheCursorAlone) {
+    const std::string_view hostile[] = {"\x1b",         "\x1b[2J",
+                                        "\n",           "\r",
+                                        "\b",           "\t",
+                                        "\x7f",         "\xC2\x9B",
+                                        "\xC2\x85",     "\xFF",
+                                        "\xE2\x94",     "\xCC\x81",
+                                        "\xE2\x80\xAE", std::string_view("\0", 1)};
+    for (std::string_view symbol : hostile) {
+        SCOPED_TRACE(testing::PrintToString(std::string(symbol)));
+        Emulator emulator(5, 2);
+        Frame next(5, 2);
+        next.put(1, 0, symbol, RED, DEFAULT);
+        next.put(2, 0, "z", RED, DEFAULT);
+        std::string bytes;
+        encode_diff(nullptr, next, bytes);
+        EXPECT_FALSE(unsafe_bytes(bytes).has_value());
+        emulator.feed(bytes);
+        const VTermScreenCell shown = emulator.cell(1, 0);
+        EXPECT_EQ(shown.chars[0], 0xFFFDu);
+        EXPECT_EQ(shown.chars[1], 0u);
+        EXPECT_EQ(emulator.cell(2, 0).chars[0], static_cast<std::uint32_t>('z'));
+        EXPECT_EQ(emulator.cursor().row, 0);
+        EXPECT_EQ(emulator.cursor().col, 3);
+        EXPECT_FALSE(first_difference(emulator, next).has_value());
+    }
+}
+
+TEST(Encoder, WideCharacters) {
+    struct Case {
+        std::string_view name;
+        std::vector<std::string_view> row;  // one symbol per cell of a 6 x 1 frame
+        std::string_view shown;             // what the emulator shows, covered cells left out
+    };
+    const Case cases[] = {
+        {"wide before a space covers it", {"日", " ", "a", "b", "c", "d"}, "日abcd"},
+        {"wide before a symbol is replaced", {"日", "x", "a", "b", "c", "d"}, "\xEF\xBF\xBDxabcd"},
+        {"wide in the last column is replaced",
+         {"a", "b", "c", "d", "e", "日"},
+         "abcde\xEF\xBF\xBD"},
+        {"two wide in a row", {"日", " ", "本", " ", "x", "y"}, "日本xy"},
+        {"wide, wide, space", {"日", "本", " ", "x", "y", "z"}, "\xEF\xBF\xBD本xyz"},
+        {"emoji", {"a", "😀", " ", "b", "c", "d"}, "a😀bcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame next(6, 1);
+        for (int x = 0; x < 6; ++x) {
+            next.put(x, 0, c.row[static_cast<std::size_t>(x)], DEFAULT, DEFAULT);
+        }
+        Emulator emulator(6, 1);
+        std::string bytes;
+        encode_diff(nullptr, next, bytes);
+        emulator.feed(bytes);
+        std::string shown;
+        for (int x = 0; x < 6;) {
+            const VTermScreenCell cell = emulator.cell(x, 0);
+            char buffer[4];
+            shown.append(buffer, encode_utf8(cell.chars[0] == 0 ? U' ' : cell.chars[0], buffer));
+            x += cell.width > 0 ? cell.width : 1;
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(first_difference(emulator, next).has_value());
+        EXPECT_EQ(emulator.scrolled(), 0);
+    }
+}
+
+TEST(Encoder, TheBottomRightCellNeverScrolls) {
+    Emulator emulator(4, 2);
+    Frame previous(4, 2);
+    std::string bytes;
+    encode_diff(nullptr, previous, bytes);
+    emulator.feed(bytes);
+    for (std::string_view symbol : {"a", "b", "日", "c"}) {
+        Frame next = previous;
+        next.put(3, 1, symbol, RED, BLUE);
+        next.put(3, 0, symbol, GREEN, BLUE);
+        encode_diff(&previous, next, bytes);
+        emulator.feed(bytes);
+        EXPECT_FALSE(first_difference(emulator, next).has_value());
+        EXPECT_EQ(emulator.scrolled(), 0);
+        previous = next;
+    }
+}
+
+// The player's "8" steps one cell in an uncovered room, or along a corridor, uncovering four
+// cells next to it. The bytes a terminal gets for that must stay small.
+TEST(Encoder, StepsFitTheByteBudget) {
+    struct Uncovered {
+        int x, y;
+        bool wall;
+    };
+    struct Case {
+        std::string_view name;
+        int x, y, dx, dy;
+        std::vector<Uncovered> uncovered;
+        std::size_t budget;
+    };
+    const Case cases[] = {
+        {"room, step right", 30, 15, 1, 0, {}, 52},
+        {"room, step left", 30, 15, -1, 0, {}, 52},
+        {"room, step down", 30, 15, 0, 1, {}, 52},
+        {"room, step up", 30, 15, 0, -1, {}, 52},
+        {"room, step next to a wall", 39, 11, 0, 1, {}, 52},
+        {"corridor, step right uncovering",
+         48,
+         15,
+         1,
+         0,
+         {{51, 14, true}, {51, 15, false}, {51, 16, true}, {52, 15, false}},
+         120},
+        {"room edge, step right uncovering floor",
+         30,
+         15,
+         1,
+         0,
+         {{33, 14, false}, {33, 15, false}, {33, 16, false}, {34, 15, false}},
+         120},
+        {"room, step down uncovering floor",
+         30,
+         15,
+         0,
+         1,
+         {{29, 18, false}, {30, 18, false}, {31, 18, false}, {30, 19, false}},
+         120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame base = map_like_frame();
+        for (const Uncovered& u : c.uncovered) {
+            base.put(u.x, u.y, "▒", GREY, BLACK);  // still hidden before the step
+        }
+        Frame before = base;
+        before.put(c.x, c.y, "8", LIGHT_RED, BLACK);
+        Frame after = map_like_frame();
+        after.put(c.x + c.dx, c.y + c.dy, "8", LIGHT_RED, BLACK);
+        for (const Uncovered& u : c.uncovered) {
+            after.put(u.x, u.y, u.wall ? "#" : " ", WALL, u.wall ? WALL : BLACK);
+        }
+        std::string bytes;
+        encode_diff(&before, after, bytes);
+        EXPECT_LE(bytes.size(), c.budget) << testing::PrintToString(bytes);
+        Emulator emulator(120, 43);
+        std::string first;
+        encode_diff(nullptr, before, first);
+        emulator.feed(first);
+        emulator.feed(bytes);
+        EXPECT_FALSE(first_difference(emulator, after).has_value());
+        std::cout << c.name << ": " << bytes.size() << " bytes\n";
+    }
+}
+
+}  // namespace
+}  // namespace kelvorn::tui
