@@ -1,0 +1,194 @@
+// A headless soak: many seeded, generated games played by random arrow keys, `p` and idle
+// passes through the entry's own call order, with the game's invariants checked after
+// every key and every tick.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "fixtures.hpp"
+#include "rules/game.hpp"
+#include "rules/random.hpp"
+
+namespace kelvorn {
+namespace {
+
+using game::Game;
+using game::GameState;
+using level::CellType;
+
+constexpr std::uint64_t GAMES = 200;
+constexpr int PASSES_PER_GAME = 1500;
+
+bool walkable(const level::Level& level, const position::Position& at) {
+    return at.level == level.index && level::on_board(at.x, at.y) &&
+           level.cell_at(at.x, at.y) != CellType::Wall;
+}
+
+bool is_stairs(CellType type) {
+    return type == CellType::StairsDown || type == CellType::StairsUp;
+}
+
+// Checks the whole game; `where` names the moment for the failure message.
+void check_invariants(const Game& game, const std::string& where) {
+    const player::Player& p = game.player;
+    ASSERT_GE(p.life, 0) << where;
+    ASSERT_LE(p.life, p.max_life) << where;
+    ASSERT_LE(p.inventory.size(), p.inventory_capacity) << where;
+    ASSERT_LT(p.position.level, game.levels.size()) << where;
+    const level::Level& here = game.levels[p.position.level];
+    ASSERT_TRUE(walkable(here, p.position)) << where << ": the player stands in rock";
+
+    for (const auto& level : game.levels) {
+        std::set<std::pair<std::uint64_t, std::uint64_t>> taken;
+        for (const auto& monster : level.monsters) {
+            const position::Position& at = monster->get_immutable_position();
+            ASSERT_TRUE(walkable(level, at))
+                << where << ": a monster stands in rock or off its level";
+            if (monster->is_dead()) {
+                continue;
+            }
+            ASSERT_TRUE(taken.insert({at.x, at.y}).second)
+                << where << ": two living monsters share a cell on level " << level.index;
+            // A living monster shares the player's cell only when it killed him, or when
+            // the step back after a climb put him on stairs it stood on.
+            if (level.index == p.position.level && at.x == p.position.x && at.y == p.position.y) {
+                ASSERT_TRUE(p.life == 0 || is_stairs(level.cell_at(at.x, at.y)))
+                    << where << ": a living monster shares the cell of a living player";
+            }
+        }
+    }
+}
+
+// The arrow a player heading for (x, y) would press.
+std::pair<std::int16_t, std::int16_t> towards(const position::Position& at, std::uint64_t x,
+                                              std::uint64_t y, random::Rng& driver) {
+    const bool horizontal = driver.uniform_below(2) == 0;
+    if ((horizontal && at.x != x) || at.y == y) {
+        return {static_cast<std::int16_t>(at.x < x ? 1 : -1), 0};
+    }
+    return {0, static_cast<std::int16_t>(at.y < y ? 1 : -1)};
+}
+
+// Now and then the player heads for the way down; more often for the nearest monster.
+std::pair<std::int16_t, std::int16_t> purposeful_arrow(const Game& game, random::Rng& driver) {
+    const position::Position& at = game.player.position;
+    const level::Level& here = game.levels[at.level];
+    const monster::Monster* nearest = nullptr;
+    std::uint64_t best = 0;
+    for (const auto& monster : here.monsters) {
+        const auto& m = monster->get_immutable_position();
+        const std::uint64_t distance =
+            (m.x > at.x ? m.x - at.x : at.x - m.x) + (m.y > at.y ? m.y - at.y : at.y - m.y);
+        if (!monster->is_dead() && (nearest == nullptr || distance < best)) {
+            nearest = monster.get();
+            best = distance;
+        }
+    }
+    if (nearest != nullptr && driver.uniform_below(3) != 0) {
+        const auto& m = nearest->get_immutable_position();
+        return towards(at, m.x, m.y, driver);
+    }
+    return towards(at, here.end.x, here.end.y, driver);
+}
+
+struct Totals {
+    std::array<int, 3> endings{};
+    std::uint64_t deepest = 0;
+    std::uint64_t fights = 0;
+    std::uint64_t potions_drunk = 0;
+};
+
+void play(std::uint64_t seed, Totals& totals) {
+    random::seed_thread_rng(seed);
+    Game game(fixtures::hero());
+    random::Rng driver(seed * 7919 + 1);
+    // Half of the players start badly hurt, so that deaths get their share of the play.
+    if (seed % 2 == 0) {
+        game.player.life = static_cast<std::int16_t>(driver.uniform_inclusive(1, 8));
+    }
+    check_invariants(game, "after building");
+    if (::testing::Test::HasFatalFailure()) {
+        return;
+    }
+
+    constexpr std::array<std::pair<std::int16_t, std::int16_t>, 4> ARROWS{
+        {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+    std::uint64_t gold = 0;
+    std::uint64_t experience = 0;
+    tick::Tick tick = 0;
+    for (int pass = 0; pass < PASSES_PER_GAME; ++pass) {
+        const std::string where = "seed " + std::to_string(seed) + " pass " + std::to_string(pass);
+        const std::uint64_t key = driver.uniform_below(100);
+        if (key < 45) {
+            const auto [dx, dy] = ARROWS[driver.uniform_below(4)];
+            fixtures::press_arrow(game, dx, dy);
+        } else if (key < 75) {
+            const auto [dx, dy] = purposeful_arrow(game, driver);
+            fixtures::press_arrow(game, dx, dy);
+        } else if (key < 80) {
+            const std::int16_t before = game.player.life;
+            fixtures::press_p(game);
+            totals.potions_drunk += game.player.life != before ? 1 : 0;
+        }
+        // Otherwise the wait ran out without a key.
+        check_invariants(game, where + " after the key");
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+
+        game.update_level(tick);
+        check_invariants(game, where + " after the tick");
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        ASSERT_GE(game.player.gold, gold) << where;
+        ASSERT_GE(game.player.experience, experience) << where;
+        gold = game.player.gold;
+        experience = game.player.experience;
+        totals.deepest = std::max(totals.deepest, game.player.position.level);
+
+        const GameState state = game.get_game_state();
+        if (state != GameState::Running) {
+            ASSERT_EQ(state == GameState::Dead, game.player.life == 0) << where;
+            ++totals.endings[static_cast<std::size_t>(state)];
+            break;
+        }
+        ++tick;
+        if (pass + 1 == PASSES_PER_GAME) {
+            ++totals.endings[0];
+        }
+    }
+    for (const auto& line : game.messages) {
+        totals.fights += line.rfind("you hit ", 0) == 0 ? 1 : 0;
+    }
+}
+
+TEST(Soak, RandomPlayKeepsTheGameConsistent) {
+    Totals totals;
+    for (std::uint64_t seed = 1; seed <= GAMES; ++seed) {
+        play(seed, totals);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    RecordProperty("running", totals.endings[0]);
+    RecordProperty("dead", totals.endings[1]);
+    RecordProperty("won", totals.endings[2]);
+    std::printf(
+        "soak: %llu games, %d still running, %d dead, %d won; deepest level %llu, "
+        "%llu blows by the player, %llu potions drunk from the inventory\n",
+        static_cast<unsigned long long>(GAMES), totals.endings[0], totals.endings[1],
+        totals.endings[2], static_cast<unsigned long long>(totals.deepest + 1),
+        static_cast<unsigned long long>(totals.fights),
+        static_cast<unsigned long long>(totals.potions_drunk));
+    // The soak must actually reach the interesting parts of the game.
+    EXPECT_GT(totals.endings[1], 0) << "no game ended in death";
+    EXPECT_GT(totals.deepest, 0U) << "no game left the first level";
+    EXPECT_GT(totals.fights, 0U);
+}
+
+}  // namespace
+}  // namespace kelvorn
