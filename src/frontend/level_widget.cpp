@@ -94,20 +94,20 @@ void render(tui::Rect area, tui::Frame& frame, const game::Game& game) {
     const Window window{area, std::min<std::uint64_t>(area.width, level::LEVEL_WIDTH),
                         std::min<std::uint64_t>(area.height, level::LEVEL_HEIGHT)};
 
-    // The cells themselves, as far as the player has seen them.
+    // The cells themselves, as far as the player has seen them; row by row, clipped to the frame.
     const auto& terrain = terrain_cells();
     const tui::Cell& undiscovered = terrain[static_cast<std::size_t>(CellType::Undiscovered)];
-    for (std::uint64_t y = 0; y < window.rows; ++y) {
-        for (std::uint64_t x = 0; x < window.columns; ++x) {
-            tui::Cell* cell =
-                frame.cell(area.x + static_cast<int>(x), area.y + static_cast<int>(y));
-            if (cell == nullptr) {
-                continue;
-            }
+    const std::uint64_t columns = std::min<std::uint64_t>(
+        window.columns, frame.width() > area.x ? frame.width() - area.x : 0);
+    const std::uint64_t rows =
+        std::min<std::uint64_t>(window.rows, frame.height() > area.y ? frame.height() - area.y : 0);
+    for (std::uint64_t y = 0; y < rows; ++y) {
+        tui::Cell* row = frame.cell(area.x, area.y + static_cast<int>(y));
+        for (std::uint64_t x = 0; x < columns; ++x) {
             const std::size_t index = level::cell_index(x, y);
-            paint(*cell, level.discovered[index] != 0
-                             ? terrain[static_cast<std::size_t>(level.cells[index])]
-                             : undiscovered);
+            paint(row[x], level.discovered[index] != 0
+                              ? terrain[static_cast<std::size_t>(level.cells[index])]
+                              : undiscovered);
         }
     }
 

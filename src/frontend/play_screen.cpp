@@ -10,6 +10,23 @@
 namespace kelvorn::play_screen {
 namespace {
 
+// The frame's green background. The map and the panels give every cell of the play screen a
+// background of their own, so only the bands around it are filled.
+void draw_green_around(tui::Frame& frame, tui::Rect screen) {
+    const std::array<tui::Title, 0> no_titles{};
+    const tui::Box green{tui::Sides{}, tui::DEFAULT, tui::GREEN, no_titles};
+    const auto width = frame.width();
+    const auto height = frame.height();
+    const auto below = static_cast<std::uint16_t>(screen.y + screen.height);
+    const auto right = static_cast<std::uint16_t>(screen.x + screen.width);
+    draw_box(frame, tui::Rect{0, 0, width, screen.y}, green);
+    draw_box(frame, tui::Rect{0, below, width, static_cast<std::uint16_t>(height - below)}, green);
+    draw_box(frame, tui::Rect{0, screen.y, screen.x, screen.height}, green);
+    draw_box(frame,
+             tui::Rect{right, screen.y, static_cast<std::uint16_t>(width - right), screen.height},
+             green);
+}
+
 void draw_size_notice(tui::Frame& frame) {
     const std::array titles = {tui::Title{SIZE_NOTICE_TITLE, tui::TitlePlace::TopLeft}};
     const tui::Box box{tui::Sides::all(), tui::WHITE, tui::BLACK, titles};
@@ -69,10 +86,8 @@ std::string status_text(const game::Game& game) {
 }
 
 void draw_play_screen(tui::Frame& frame, const game::Game& game) {
-    const std::array<tui::Title, 0> no_titles{};
-    draw_box(frame, frame.area(), tui::Box{tui::Sides{}, tui::DEFAULT, tui::GREEN, no_titles});
-
     if (frame.width() < MIN_TERMINAL_WIDTH || frame.height() < MIN_TERMINAL_HEIGHT) {
+        // The notice's black box covers the whole frame, green background and all.
         draw_size_notice(frame);
         return;
     }
@@ -80,6 +95,7 @@ void draw_play_screen(tui::Frame& frame, const game::Game& game) {
     const auto left = static_cast<std::uint16_t>((frame.width() - MIN_TERMINAL_WIDTH) / 2);
     const auto top = static_cast<std::uint16_t>((frame.height() - MIN_TERMINAL_HEIGHT) / 2);
     const auto panels = static_cast<std::uint16_t>(left + MAP_VIEW_WIDTH);
+    draw_green_around(frame, tui::Rect{left, top, MIN_TERMINAL_WIDTH, MIN_TERMINAL_HEIGHT});
 
     level_widget::render(tui::Rect{left, top, MAP_VIEW_WIDTH, MAP_VIEW_HEIGHT}, frame, game);
 
