@@ -99,6 +99,27 @@ TEST(MinimumSpanningTree, EqualWeightsGiveATreeInAddedOrder) {
     EXPECT_EQ(tree.edges(), expected);
 }
 
+TEST(MinimumSpanningTree, ManyEqualWeightsKeepTheirAddedOrder) {
+    // Every pair of eight nodes at weight 1: the first edge to each new node wins, which
+    // is the star around node 0 as long as equal weights are taken in the order added.
+    Graph complete;
+    for (std::uint64_t i = 0; i < 8; ++i) {
+        complete.add_node({i, 0});
+    }
+    for (std::size_t a = 0; a < 8; ++a) {
+        for (std::size_t b = a + 1; b < 8; ++b) {
+            complete.add_edge(a, b, 1);
+        }
+    }
+    complete.add_edge(7, 6, 0);  // lighter, so it comes first
+    const Graph tree = graph::minimum_spanning_tree(complete);
+    std::vector<Edge> expected = {{7, 6, 0}};
+    for (std::size_t b = 1; b < 7; ++b) {
+        expected.push_back({0, b, 1});
+    }
+    EXPECT_EQ(tree.edges(), expected);
+}
+
 TEST(MinimumSpanningTree, EdgeCases) {
     struct Case {
         const char* name;

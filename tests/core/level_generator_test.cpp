@@ -10,6 +10,7 @@
 #include <optional>
 #include <queue>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,96 @@ TEST(GenerateLayout, DrawsRoomsRollsFillerAndFirstSlotInOrder) {
                         EXPECT_TRUE(same_geometry(room, filler));
                         EXPECT_FALSE(room.down || room.right);
                     }
+                }
+            }
+        }
+    }
+}
+
+// The placement walk replayed draw by draw. Each room after the first: a draw for the
+// direction order (0 tries the slot column first), a shuffle of the free rows or columns
+// of the anchor's slot column or row, or else an index into every free slot, column by
+// column, which leaves the anchor where it was.
+RoomSlots replayed_layout(std::uint64_t seed, const LevelKind& kind) {
+    const auto table = constants::get_room_type_per_level();
+    random::Rng replay(seed);
+    std::vector<Room> waiting;
+    Room arrival(replay);
+    arrival.room_type = kind.arrival;
+    waiting.push_back(arrival);
+    for (std::uint64_t i = 0; i < level_generator::CANDIDATE_ROOMS; ++i) {
+        Room candidate(replay);
+        const std::uint64_t roll = replay.uniform_inclusive(1, 100);
+        candidate.room_type = constants::select(table[kind.index], roll).value();
+        if (candidate.room_type != RoomType::NoRoom) {
+            waiting.push_back(candidate);
+        }
+    }
+    Room departure(replay);
+    departure.room_type = kind.departure;
+    waiting.push_back(departure);
+    const Room filler(replay);
+    RoomSlots slots;
+    for (auto& column : slots) {
+        column.fill(filler);
+    }
+
+    const std::uint64_t first_row = replay.uniform_inclusive(0, SLOT_ROWS - 1);
+    const std::uint64_t first_column = replay.uniform_inclusive(0, SLOT_COLUMNS - 1);
+    std::pair<std::uint64_t, std::uint64_t> anchor{first_column, first_row};
+    for (std::size_t i = waiting.size(); i-- > 0;) {
+        if (i + 1 == waiting.size()) {
+            slots[anchor.first][anchor.second] = waiting[i];
+            continue;
+        }
+        using Slot = std::pair<std::uint64_t, std::uint64_t>;
+        auto free_slots = [&](bool in_column) {
+            std::vector<Slot> found;
+            const std::uint64_t count = in_column ? SLOT_ROWS : SLOT_COLUMNS;
+            for (std::uint64_t k = 0; k < count; ++k) {
+                const Slot slot = in_column ? Slot{anchor.first, k} : Slot{k, anchor.second};
+                if (!occupied(slots, slot.first, slot.second)) {
+                    found.push_back(slot);
+                }
+            }
+            return found;
+        };
+        const bool column_first = replay.uniform_below(2) == 0;
+        std::vector<Slot> choices = free_slots(column_first);
+        if (choices.empty()) {
+            choices = free_slots(!column_first);
+        }
+        if (!choices.empty()) {
+            replay.shuffle(std::span(choices));
+            anchor = choices.front();
+            slots[anchor.first][anchor.second] = waiting[i];
+            continue;
+        }
+        std::vector<Slot> anywhere;
+        for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
+            for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
+                if (!occupied(slots, c, r)) {
+                    anywhere.push_back({c, r});
+                }
+            }
+        }
+        const Slot slot = anywhere.at(replay.uniform_below(anywhere.size()));
+        slots[slot.first][slot.second] = waiting[i];
+    }
+    return slots;
+}
+
+TEST(GenerateLayout, PlacementWalkFollowsItsDraws) {
+    for (const LevelKind& kind : LEVELS) {
+        for (std::uint64_t seed = 0; seed < 100; ++seed) {
+            SCOPED_TRACE(testing::Message() << "level " << kind.index << " seed " << seed);
+            const RoomSlots expected = replayed_layout(seed, kind);
+            const LevelGenerator generator = generate_seeded(seed, kind);
+            for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
+                for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
+                    SCOPED_TRACE(testing::Message() << "slot " << c << "," << r);
+                    ASSERT_EQ(generator.rooms[c][r].room_type, expected[c][r].room_type);
+                    ASSERT_TRUE(same_geometry(generator.rooms[c][r], expected[c][r]));
                 }
             }
         }
@@ -336,13 +427,15 @@ Room shaped(RoomType type, std::uint64_t offset_x, std::uint64_t offset_y, std::
 }
 
 // Artifact room in slot (0, 0), monster room in slot (2, 0), a long corridor between them
-// that bends upwards, and the two stairs rooms in slots (0, 2) and (2, 2), unlinked.
+// that bends upwards, another down to the stairs-up room in slot (0, 2), and the
+// stairs-down room in slot (2, 2), unlinked.
 LevelGenerator small_layout(std::uint64_t level_index) {
     LevelGenerator generator;
     generator.rng = &random::thread_rng();
     generator.level_index = level_index;
     Room artifact_room = shaped(RoomType::ArtifactRoom, 0, 1, 4, 4, 1, 2);  // floor 1..4 x 2..5
     artifact_room.right = Connection{5, 3, 18, 2};
+    artifact_room.down = Connection{2, 6, 3, 12};
     generator.rooms[0][0] = artifact_room;
     generator.rooms[2][0] = shaped(RoomType::MonsterRoom, 0, 0, 5, 4, 2, 1);  // floor 19..23 x 1..4
     generator.rooms[0][2] = shaped(RoomType::StairsUpRoom, 1, 0, 4, 4, 2, 2);
@@ -382,7 +475,14 @@ TEST(RenderLevel, DrawsArtifactThenMonsterThenBendsInOrder) {
         EXPECT_EQ(level.monsters[0]->get_name(), roll <= 50 ? "rat" : "snake");
         EXPECT_EQ(level.monsters[0]->get_immutable_position(), (position::Position{1, 21, 2}));
 
-        // The corridor last: across from column 5, up at the drawn column, across to 18.
+        // The corridors last, the down link before the right link: down from row 6 to
+        // the drawn row, across, down to row 12.
+        const std::uint64_t bend_row = 6 + replay.uniform_inclusive(1, 5);
+        for (std::uint64_t y = 6; y <= 12; ++y) {
+            EXPECT_EQ(level.cell_at(2, y) == level::CellType::Floor, y <= bend_row) << y;
+            EXPECT_EQ(level.cell_at(3, y) == level::CellType::Floor, y >= bend_row) << y;
+        }
+        // Across from column 5, up at the drawn column, across to 18.
         const std::uint64_t bend = 5 + replay.uniform_inclusive(1, 12);
         for (std::uint64_t x = 5; x <= 18; ++x) {
             const bool on_row_3 = x <= bend;
@@ -404,6 +504,31 @@ TEST(RenderLevel, DrawsArtifactThenMonsterThenBendsInOrder) {
     }
     EXPECT_TRUE(saw_chest);
     EXPECT_TRUE(saw_potion);
+}
+
+TEST(RenderLevel, ArtifactDrawOfFortyNineIsAChestAndFiftyAPotion) {
+    struct Case {
+        std::uint64_t draw;
+        bool chest;
+    };
+    const Case cases[] = {{0, true}, {49, true}, {50, false}, {99, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw);
+        // A seed whose first draw of 0..=99 is the one wanted.
+        std::uint64_t seed = 0;
+        for (;; ++seed) {
+            random::Rng probe(seed);
+            if (probe.uniform_inclusive(0, 99) == c.draw) {
+                break;
+            }
+        }
+        random::seed_thread_rng(seed);
+        const level::Level level = small_layout(0).render();
+        ASSERT_EQ(level.artifacts.size(), 1U);
+        const auto* artifact = level.artifacts[0].get();
+        EXPECT_EQ(dynamic_cast<const artifacts::Chest*>(artifact) != nullptr, c.chest);
+        EXPECT_EQ(dynamic_cast<const artifacts::Potion*>(artifact) != nullptr, !c.chest);
+    }
 }
 
 TEST(RenderLevelDeathTest, AMonsterRoomOutsideTheTableFindsNoMonster) {
