@@ -1,5 +1,7 @@
 #include "tui/box.hpp"
 
+#include <algorithm>
+
 #include "tui/unicode.hpp"
 
 namespace kelvorn::tui {
@@ -68,11 +70,13 @@ void draw_box(Frame& frame, Rect area, const Box& box) {
     const int top = area.y;
     const int right = area.x + area.width - 1;
     const int bottom = area.y + area.height - 1;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            if (Cell* c = frame.cell(x, y)) {
-                c->bg = box.background;
-            }
+    // The background, on the part of the rectangle that lies inside the frame.
+    const int fill_right = std::min(right, frame.width() - 1);
+    const int fill_bottom = std::min(bottom, frame.height() - 1);
+    for (int y = top; y <= fill_bottom; ++y) {
+        const std::span<Cell> cells = frame.row(y);
+        for (int x = left; x <= fill_right; ++x) {
+            cells[static_cast<std::size_t>(x)].bg = box.background;
         }
     }
     const Sides& s = box.sides;

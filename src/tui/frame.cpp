@@ -1,6 +1,7 @@
 #include "tui/frame.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tui/unicode.hpp"
 
@@ -15,20 +16,46 @@ constexpr bool must_replace(char32_t c) {
 
 }  // namespace
 
-void Cell::set_symbol(std::string_view utf8) {
-    std::fill(std::begin(bytes_), std::end(bytes_), '\0');
-    // The common case, one printable ASCII character, takes no decoding.
-    if (utf8.size() == 1 && utf8[0] >= 0x20 && utf8[0] < 0x7F) {
-        bytes_[0] = utf8[0];
-        meta_ = 1;
-        return;
+void Cell::set_other_symbol(std::string_view utf8) {
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    // The common cases take no general decoding: one printable ASCII character, or one character
+    // of two or three bytes (line drawing, shades, Greek letters, CJK).
+    char32_t c = 0x7F;  // anything that is not a printable single-byte character
+    if (size == 1) {
+        c = in[0];
+    } else if (size == 2 && in[0] >= 0xC2u && in[0] <= 0xDFu && (in[1] & 0xC0u) == 0x80u) {
+        c = ((in[0] & 0x1Fu) << 6) | (in[1] & 0x3Fu);
+    } else if (size == 3 && (in[0] & 0xF0u) == 0xE0u && (in[1] & 0xC0u) == 0x80u &&
+               (in[2] & 0xC0u) == 0x80u) {
+        c = ((in[0] & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+        if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) {
+            c = 0x7F;  // overlong or a surrogate
+        }
     }
-    if (utf8.empty()) {
+    if (size == 1 ? (c >= 0x20 && c < 0x7F) : (c >= 0xA0 && !must_replace(c))) {
+        const int width = c < 0x300 ? 1 : column_width(c);
+        if (width != 0) {
+            char stored[SYMBOL_CAPACITY] = {};
+            stored[0] = static_cast<char>(in[0]);
+            if (size > 1) {
+                stored[1] = static_cast<char>(in[1]);
+            }
+            if (size > 2) {
+                stored[2] = static_cast<char>(in[2]);
+            }
+            std::memcpy(bytes_, stored, SYMBOL_CAPACITY);
+            meta_ = static_cast<std::uint8_t>(size | (width == 2 ? WIDE_FLAG : 0));
+            return;
+        }
+    }
+    std::memset(bytes_, 0, SYMBOL_CAPACITY);
+    if (size == 0) {
         bytes_[0] = ' ';
         meta_ = 1;
         return;
     }
-    DecodedCodePoint first = decode_utf8(utf8);
+    const DecodedCodePoint first = decode_utf8(utf8);
     const int first_width =
         first.valid && !must_replace(first.value) ? column_width(first.value) : 0;
     if (first_width == 0) {
@@ -36,7 +63,8 @@ void Cell::set_symbol(std::string_view utf8) {
         meta_ = static_cast<std::uint8_t>(encode_utf8(REPLACEMENT_CHARACTER, bytes_));
         return;
     }
-    std::size_t length = encode_utf8(first.value, bytes_);
+    std::memcpy(bytes_, utf8.data(), first.length);
+    std::size_t length = first.length;
     // Zero-width marks that follow the character belong to it, as many as fit; anything else that
     // follows (another character, a control, broken UTF-8) is not part of this cell.
     for (std::size_t at = first.length; at < utf8.size();) {
@@ -44,14 +72,14 @@ void Cell::set_symbol(std::string_view utf8) {
         if (!next.valid || must_replace(next.value) || column_width(next.value) != 0) {
             break;
         }
+        if (!is_format_character(next.value)) {
+            if (length + next.length > SYMBOL_CAPACITY) {
+                break;
+            }
+            std::memcpy(bytes_ + length, utf8.data() + at, next.length);
+            length += next.length;
+        }
         at += next.length;
-        if (is_format_character(next.value)) {
-            continue;
-        }
-        if (length + next.length > SYMBOL_CAPACITY) {
-            break;
-        }
-        length += encode_utf8(next.value, bytes_ + length);
     }
     meta_ = static_cast<std::uint8_t>(length | (first_width == 2 ? WIDE_FLAG : 0));
 }
@@ -60,18 +88,25 @@ Frame::Frame(std::uint16_t width, std::uint16_t height) {
     reset(width, height);
 }
 
-void Frame::put(int x, int y, std::string_view symbol, Colour fg, Colour bg) {
-    if (Cell* target = cell(x, y)) {
-        target->set_symbol(symbol);
-        target->fg = fg;
-        target->bg = bg;
-    }
-}
-
 void Frame::reset(std::uint16_t width, std::uint16_t height) {
     width_ = width;
     height_ = height;
-    cells_.assign(static_cast<std::size_t>(width) * height, Cell{});
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    cells_.resize(count);
+    if (count == 0) {
+        return;
+    }
+    // Blank cells four at a time from a ready-made block: a few wide stores per block instead of
+    // one small store per field, since every frame starts with this.
+    constexpr std::size_t BLOCK = 4;
+    Cell block[BLOCK];
+    std::size_t at = 0;
+    for (; at + BLOCK <= count; at += BLOCK) {
+        std::memcpy(static_cast<void*>(cells_.data() + at), block, sizeof block);
+    }
+    for (; at < count; ++at) {
+        cells_[at] = Cell{};
+    }
 }
 
 std::string Frame::to_text() const {

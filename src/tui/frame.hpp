@@ -35,7 +35,16 @@ class Cell {
     std::string_view symbol() const {
         return {bytes_, static_cast<std::size_t>(meta_ & LENGTH_MASK)};
     }
-    void set_symbol(std::string_view utf8);
+    void set_symbol(std::string_view utf8) {
+        // One printable ASCII character, by far the most common symbol, is stored right here.
+        if (utf8.size() == 1 && utf8[0] >= 0x20 && utf8[0] < 0x7F) {
+            char stored[SYMBOL_CAPACITY] = {utf8[0]};
+            std::memcpy(bytes_, stored, SYMBOL_CAPACITY);
+            meta_ = 1;
+            return;
+        }
+        set_other_symbol(utf8);
+    }
     // True when the symbol takes two terminal columns (East Asian wide, emoji).
     bool wide() const { return (meta_ & WIDE_FLAG) != 0; }
     // A space, whatever its colours.
@@ -47,6 +56,8 @@ class Cell {
     }
 
   private:
+    void set_other_symbol(std::string_view utf8);
+
     static constexpr std::uint8_t LENGTH_MASK = 0x0F;
     static constexpr std::uint8_t WIDE_FLAG = 0x80;
 
@@ -81,9 +92,25 @@ class Frame {
     std::span<const Cell> row(int y) const {
         return {cells_.data() + static_cast<std::size_t>(y) * width_, width_};
     }
+    std::span<Cell> row(int y) {
+        return {cells_.data() + static_cast<std::size_t>(y) * width_, width_};
+    }
 
     // Sets symbol and colours of the cell at (x, y); nothing outside the frame. Keeps bold as is.
-    void put(int x, int y, std::string_view symbol, Colour fg, Colour bg);
+    void put(int x, int y, std::string_view symbol, Colour fg, Colour bg) {
+        if (Cell* target = cell(x, y)) {
+            target->set_symbol(symbol);
+            target->fg = fg;
+            target->bg = bg;
+        }
+    }
+    // Copies a prepared cell (symbol, colours and bold) to (x, y); nothing outside the frame.
+    // The fastest way to draw many cells of a few kinds: prepare each kind once per frame.
+    void set(int x, int y, const Cell& prepared) {
+        if (Cell* target = cell(x, y)) {
+            *target = prepared;
+        }
+    }
 
     // Blank again at the given size, reusing the storage.
     void reset(std::uint16_t width, std::uint16_t height);

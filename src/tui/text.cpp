@@ -10,6 +10,15 @@ constexpr bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The character at `at`; plain ASCII (not followed by a combining mark) without decoding.
+CharacterSpan character_at(std::string_view line, std::size_t at) {
+    if (static_cast<unsigned char>(line[at]) < 0x80u &&
+        (at + 1 == line.size() || static_cast<unsigned char>(line[at + 1]) < 0x80u)) {
+        return CharacterSpan{1, 1};
+    }
+    return next_character(line.substr(at));
+}
+
 }  // namespace
 
 TextWriter::TextWriter(Frame& frame, Rect inner) : frame_(frame), inner_(inner) {}
@@ -49,7 +58,7 @@ bool TextWriter::write_line(std::string_view line) {
         // Measure the word, but no further than a row: a longer word is split anyway.
         int word_width = 0;
         for (std::size_t i = at; i < line.size() && !is_blank(line[i]) && word_width <= width;) {
-            const CharacterSpan c = next_character(line.substr(i));
+            const CharacterSpan c = character_at(line, i);
             word_width += c.width;
             i += c.length;
         }
@@ -68,7 +77,7 @@ bool TextWriter::write_line(std::string_view line) {
         }
         // Place the word from `column`, splitting it across rows when it is longer than a row.
         while (at < line.size() && !is_blank(line[at])) {
-            const CharacterSpan c = next_character(line.substr(at));
+            const CharacterSpan c = character_at(line, at);
             std::string_view symbol = line.substr(at, c.length);
             int cell_width = c.width;
             if (cell_width > width) {

@@ -161,10 +161,9 @@ std::size_t encode_utf8(char32_t code_point, char* out) {
     return 4;
 }
 
-int column_width(char32_t c) {
-    if (c < 0x300) {
-        return 1;
-    }
+namespace {
+
+int column_width_by_search(char32_t c) {
     const auto* end = std::end(WIDTH_RANGES);
     const auto* it = std::upper_bound(std::begin(WIDTH_RANGES), end, c,
                                       [](char32_t v, const WidthRange& r) { return v < r.first; });
@@ -173,6 +172,36 @@ int column_width(char32_t c) {
     }
     --it;
     return c <= it->last ? it->width : 1;
+}
+
+// Widths of the whole Basic Multilingual Plane, one byte each, computed once: every cell of every
+// frame asks for the width of its symbol, so this must be a single load.
+using BmpWidths = std::array<std::uint8_t, 0x10000>;
+
+const BmpWidths& bmp_widths() {
+    static const BmpWidths widths = [] {
+        BmpWidths w;
+        w.fill(1);
+        for (const WidthRange& r : WIDTH_RANGES) {
+            for (char32_t c = r.first; c <= r.last && c < 0x10000; ++c) {
+                w[c] = static_cast<std::uint8_t>(r.width);
+            }
+        }
+        return w;
+    }();
+    return widths;
+}
+
+}  // namespace
+
+int column_width(char32_t c) {
+    if (c < 0x300) {
+        return 1;
+    }
+    if (c < 0x10000) {
+        return bmp_widths()[c];
+    }
+    return column_width_by_search(c);
 }
 
 bool is_format_character(char32_t c) {

@@ -124,6 +124,8 @@ TEST(Cell, SymbolsAreStoredInTheirTerminalSafeForm) {
         {"C1 CSI", "\xC2\x9B", "\xEF\xBF\xBD", false},
         {"C1 NEL", "\xC2\x85", "\xEF\xBF\xBD", false},
         {"lone continuation byte", "\x80", "\xEF\xBF\xBD", false},
+        {"byte that is never UTF-8", "\xFF", "\xEF\xBF\xBD", false},
+        {"Latin-1 byte", "\xE9", "\xEF\xBF\xBD", false},
         {"truncated sequence", "\xE2\x94", "\xEF\xBF\xBD", false},
         {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD", false},
         {"overlong three bytes", "\xE0\x80\xAF", "\xEF\xBF\xBD", false},
