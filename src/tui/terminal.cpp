@@ -177,7 +177,7 @@ void Terminal::clear() {
 
 Frame& Terminal::begin_frame() {
     const Size now = size();
-    if (now.width != next_.width() || now.height != next_.height()) {
+    if (now.width != previous_.width() || now.height != previous_.height()) {
         repaint_ = true;
     }
     next_.reset(now.width, now.height);
