@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "rules/game.hpp"
@@ -19,8 +21,22 @@ using game::Game;
 using game::GameState;
 using level::CellType;
 
-constexpr std::uint64_t GAMES = 200;
-constexpr int PASSES_PER_GAME = 1500;
+constexpr std::uint64_t GAMES = 300;
+constexpr int PASSES_PER_GAME = 1200;
+
+// Where a check ran, written out only when it fails.
+struct Moment {
+    std::uint64_t seed;
+    int pass;
+    const char* when;
+};
+
+std::ostream& operator<<(std::ostream& out, const Moment& m) {
+    return out << "seed " << m.seed << " pass " << m.pass << " " << m.when;
+}
+
+constexpr std::array<std::pair<std::int16_t, std::int16_t>, 4> ARROWS{
+    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
 
 bool walkable(const level::Level& level, const position::Position& at) {
     return at.level == level.index && level::on_board(at.x, at.y) &&
@@ -31,34 +47,44 @@ bool is_stairs(CellType type) {
     return type == CellType::StairsDown || type == CellType::StairsUp;
 }
 
-// Checks the whole game; `where` names the moment for the failure message.
-void check_invariants(const Game& game, const std::string& where) {
+// Monsters of one level: on walkable cells of their own level, never two living ones on
+// one cell, and a living one on the player's cell only when it killed him or when the step
+// back after a climb put him on stairs it stood on.
+void check_monsters(const level::Level& level, const player::Player& p, const Moment& where) {
+    std::array<std::uint8_t, level::CELL_COUNT> taken{};
+    for (const auto& monster : level.monsters) {
+        const position::Position& at = monster->get_immutable_position();
+        ASSERT_TRUE(walkable(level, at)) << where << ": a monster stands in rock or off its level";
+        if (monster->is_dead()) {
+            continue;
+        }
+        auto& cell = taken[level::cell_index(at.x, at.y)];
+        ASSERT_EQ(cell, 0) << where << ": two living monsters share a cell on level "
+                           << level.index;
+        cell = 1;
+        if (level.index == p.position.level && at.x == p.position.x && at.y == p.position.y) {
+            ASSERT_TRUE(p.life == 0 || is_stairs(level.cell_at(at.x, at.y)))
+                << where << ": a living monster shares the cell of a living player";
+        }
+    }
+}
+
+// Checks the player and the monsters of the current level (the only one that changes), or
+// of every level; `where` names the moment for the failure message.
+void check_invariants(const Game& game, const Moment& where, bool every_level = false) {
     const player::Player& p = game.player;
     ASSERT_GE(p.life, 0) << where;
     ASSERT_LE(p.life, p.max_life) << where;
     ASSERT_LE(p.inventory.size(), p.inventory_capacity) << where;
     ASSERT_LT(p.position.level, game.levels.size()) << where;
-    const level::Level& here = game.levels[p.position.level];
-    ASSERT_TRUE(walkable(here, p.position)) << where << ": the player stands in rock";
-
-    for (const auto& level : game.levels) {
-        std::set<std::pair<std::uint64_t, std::uint64_t>> taken;
-        for (const auto& monster : level.monsters) {
-            const position::Position& at = monster->get_immutable_position();
-            ASSERT_TRUE(walkable(level, at))
-                << where << ": a monster stands in rock or off its level";
-            if (monster->is_dead()) {
-                continue;
-            }
-            ASSERT_TRUE(taken.insert({at.x, at.y}).second)
-                << where << ": two living monsters share a cell on level " << level.index;
-            // A living monster shares the player's cell only when it killed him, or when
-            // the step back after a climb put him on stairs it stood on.
-            if (level.index == p.position.level && at.x == p.position.x && at.y == p.position.y) {
-                ASSERT_TRUE(p.life == 0 || is_stairs(level.cell_at(at.x, at.y)))
-                    << where << ": a living monster shares the cell of a living player";
-            }
+    ASSERT_TRUE(walkable(game.levels[p.position.level], p.position))
+        << where << ": the player stands in rock";
+    if (every_level) {
+        for (const auto& level : game.levels) {
+            check_monsters(level, p, where);
         }
+    } else {
+        check_monsters(game.levels[p.position.level], p, where);
     }
 }
 
@@ -72,26 +98,66 @@ std::pair<std::int16_t, std::int16_t> towards(const position::Position& at, std:
     return {0, static_cast<std::int16_t>(at.y < y ? 1 : -1)};
 }
 
-// Now and then the player heads for the way down; more often for the nearest monster.
-std::pair<std::int16_t, std::int16_t> purposeful_arrow(const Game& game, random::Rng& driver) {
-    const position::Position& at = game.player.position;
-    const level::Level& here = game.levels[at.level];
-    const monster::Monster* nearest = nullptr;
-    std::uint64_t best = 0;
-    for (const auto& monster : here.monsters) {
-        const auto& m = monster->get_immutable_position();
-        const std::uint64_t distance =
-            (m.x > at.x ? m.x - at.x : at.x - m.x) + (m.y > at.y ? m.y - at.y : at.y - m.y);
-        if (!monster->is_dead() && (nearest == nullptr || distance < best)) {
-            nearest = monster.get();
-            best = distance;
+// Steps from every walkable cell to a level's `end`, by a breadth-first walk back from it.
+using Distances = std::array<std::uint16_t, level::CELL_COUNT>;
+constexpr std::uint16_t UNREACHED = 0xFFFF;
+
+Distances distances_to_end(const level::Level& level) {
+    Distances distance;
+    distance.fill(UNREACHED);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> queue{{level.end.x, level.end.y}};
+    distance[level::cell_index(level.end.x, level.end.y)] = 0;
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const auto [x, y] = queue[next];
+        const std::uint16_t d = distance[level::cell_index(x, y)];
+        for (const auto& [dx, dy] : ARROWS) {
+            const std::uint16_t nx = position::offset16(x, dx);
+            const std::uint16_t ny = position::offset16(y, dy);
+            if (!level::on_board(nx, ny) || level.cell_at(nx, ny) == CellType::Wall ||
+                distance[level::cell_index(nx, ny)] != UNREACHED) {
+                continue;
+            }
+            distance[level::cell_index(nx, ny)] = static_cast<std::uint16_t>(d + 1);
+            queue.emplace_back(nx, ny);
         }
     }
-    if (nearest != nullptr && driver.uniform_below(3) != 0) {
-        const auto& m = nearest->get_immutable_position();
-        return towards(at, m.x, m.y, driver);
+    return distance;
+}
+
+// A fighter heads for the nearest living monster as the crow flies; an explorer takes the
+// shortest way to the level's way down.
+std::pair<std::int16_t, std::int16_t> purposeful_arrow(const Game& game, bool fighter,
+                                                       const std::vector<Distances>& to_end,
+                                                       random::Rng& driver) {
+    const position::Position& at = game.player.position;
+    const level::Level& here = game.levels[at.level];
+    if (fighter) {
+        const monster::Monster* nearest = nullptr;
+        std::uint64_t best = 0;
+        for (const auto& monster : here.monsters) {
+            const auto& m = monster->get_immutable_position();
+            const std::uint64_t distance =
+                (m.x > at.x ? m.x - at.x : at.x - m.x) + (m.y > at.y ? m.y - at.y : at.y - m.y);
+            if (!monster->is_dead() && (nearest == nullptr || distance < best)) {
+                nearest = monster.get();
+                best = distance;
+            }
+        }
+        if (nearest != nullptr) {
+            const auto& m = nearest->get_immutable_position();
+            return towards(at, m.x, m.y, driver);
+        }
     }
-    return towards(at, here.end.x, here.end.y, driver);
+    const Distances& distance = to_end[at.level];
+    for (const auto& [dx, dy] : ARROWS) {
+        const std::uint16_t nx = position::offset16(at.x, dx);
+        const std::uint16_t ny = position::offset16(at.y, dy);
+        if (level::on_board(nx, ny) &&
+            distance[level::cell_index(nx, ny)] < distance[level::cell_index(at.x, at.y)]) {
+            return {dx, dy};
+        }
+    }
+    return ARROWS[driver.uniform_below(4)];
 }
 
 struct Totals {
@@ -105,28 +171,31 @@ void play(std::uint64_t seed, Totals& totals) {
     random::seed_thread_rng(seed);
     Game game(fixtures::hero());
     random::Rng driver(seed * 7919 + 1);
-    // Half of the players start badly hurt, so that deaths get their share of the play.
-    if (seed % 2 == 0) {
+    // Half of the players are fighters who start badly hurt, so that deaths get their
+    // share of the play; the others explore.
+    const bool fighter = seed % 2 == 0;
+    if (fighter) {
         game.player.life = static_cast<std::int16_t>(driver.uniform_inclusive(1, 8));
     }
-    check_invariants(game, "after building");
+    check_invariants(game, {seed, 0, "after building"}, true);
     if (::testing::Test::HasFatalFailure()) {
         return;
     }
 
-    constexpr std::array<std::pair<std::int16_t, std::int16_t>, 4> ARROWS{
-        {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+    std::vector<Distances> to_end;
+    for (const auto& level : game.levels) {
+        to_end.push_back(distances_to_end(level));
+    }
     std::uint64_t gold = 0;
     std::uint64_t experience = 0;
     tick::Tick tick = 0;
     for (int pass = 0; pass < PASSES_PER_GAME; ++pass) {
-        const std::string where = "seed " + std::to_string(seed) + " pass " + std::to_string(pass);
         const std::uint64_t key = driver.uniform_below(100);
         if (key < 45) {
             const auto [dx, dy] = ARROWS[driver.uniform_below(4)];
             fixtures::press_arrow(game, dx, dy);
         } else if (key < 75) {
-            const auto [dx, dy] = purposeful_arrow(game, driver);
+            const auto [dx, dy] = purposeful_arrow(game, fighter, to_end, driver);
             fixtures::press_arrow(game, dx, dy);
         } else if (key < 80) {
             const std::int16_t before = game.player.life;
@@ -134,25 +203,25 @@ void play(std::uint64_t seed, Totals& totals) {
             totals.potions_drunk += game.player.life != before ? 1 : 0;
         }
         // Otherwise the wait ran out without a key.
-        check_invariants(game, where + " after the key");
+        check_invariants(game, {seed, pass, "after the key"});
         if (::testing::Test::HasFatalFailure()) {
             return;
         }
 
         game.update_level(tick);
-        check_invariants(game, where + " after the tick");
+        check_invariants(game, {seed, pass, "after the tick"});
         if (::testing::Test::HasFatalFailure()) {
             return;
         }
-        ASSERT_GE(game.player.gold, gold) << where;
-        ASSERT_GE(game.player.experience, experience) << where;
+        ASSERT_GE(game.player.gold, gold) << Moment{seed, pass, ""};
+        ASSERT_GE(game.player.experience, experience) << Moment{seed, pass, ""};
         gold = game.player.gold;
         experience = game.player.experience;
         totals.deepest = std::max(totals.deepest, game.player.position.level);
 
         const GameState state = game.get_game_state();
         if (state != GameState::Running) {
-            ASSERT_EQ(state == GameState::Dead, game.player.life == 0) << where;
+            ASSERT_EQ(state == GameState::Dead, game.player.life == 0) << Moment{seed, pass, ""};
             ++totals.endings[static_cast<std::size_t>(state)];
             break;
         }
@@ -161,6 +230,7 @@ void play(std::uint64_t seed, Totals& totals) {
             ++totals.endings[0];
         }
     }
+    check_invariants(game, {seed, PASSES_PER_GAME, "at the end"}, true);
     for (const auto& line : game.messages) {
         totals.fights += line.rfind("you hit ", 0) == 0 ? 1 : 0;
     }
@@ -186,6 +256,7 @@ TEST(Soak, RandomPlayKeepsTheGameConsistent) {
         static_cast<unsigned long long>(totals.potions_drunk));
     // The soak must actually reach the interesting parts of the game.
     EXPECT_GT(totals.endings[1], 0) << "no game ended in death";
+    EXPECT_GT(totals.endings[2], 0) << "no game was won";
     EXPECT_GT(totals.deepest, 0U) << "no game left the first level";
     EXPECT_GT(totals.fights, 0U);
 }
