@@ -22,6 +22,7 @@ class Artifact {
     virtual monster::Representation get_representation() const = 0;
     virtual const position::Position& get_immutable_position() const = 0;
     // Applies the artifact to the player and inserts its message at the front of the log.
+    // A spent artifact (an opened chest, a drunk or stored potion) does nothing.
     virtual void collect(player::Player& player, message_log::MessageLog& messages) = 0;
     virtual bool was_collected() const = 0;
 

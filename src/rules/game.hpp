@@ -37,9 +37,10 @@ class Game {
     // Moves the player (walls and the board's edge refuse; stairs climb) and returns the
     // reverse of the offset actually applied: (0, 0) after a climb.
     Offset move_player(std::int16_t dx, std::int16_t dy);
-    // The player strikes a monster on his cell; false when it survives and strikes back,
-    // and the player must step back.
+    // The player strikes a living monster on his cell; false when it survives and strikes
+    // back, and the player must step back. A body lying there is not fought again.
     bool player_fights_monster();
+    // Collects the artifact on the player's cell; a dead player picks nothing up.
     void player_collects_artifact();
     void update_level(tick::Tick ticks);
 

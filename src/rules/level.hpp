@@ -87,7 +87,7 @@ struct Level {
     // True when the player's step (dx, dy) stays on the board and does not hit rock.
     bool can_player_move(const player::Player& player, std::int16_t dx, std::int16_t dy) const;
     // One tick: drop one collected artifact, let due monsters step (and attack), drop one
-    // dead monster.
+    // dead monster. A monster with no free neighbour waits out the tick without drawing.
     void update(tick::Tick tick, player::Player& player, message_log::MessageLog& messages);
 };
 
