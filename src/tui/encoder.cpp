@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 namespace kelvorn::tui {
 
@@ -24,6 +25,16 @@ Colour shown(Colour c) {
             break;
     }
     return Colour::terminal_default();
+}
+
+// Colour equality as one 5-byte comparison (Colour is five bytes without padding).
+static_assert(sizeof(Colour) == 5 && std::is_trivially_copyable_v<Colour>);
+inline bool same(const Colour& a, const Colour& b) {
+    std::uint32_t a_head = 0;
+    std::uint32_t b_head = 0;
+    std::memcpy(&a_head, &a, 4);
+    std::memcpy(&b_head, &b, 4);
+    return a_head == b_head && a.b == b.b;
 }
 
 struct Style {
@@ -57,21 +68,51 @@ bool covered(std::span<const Cell> row, std::size_t x) {
     return x > 0 && shows_wide(row, x - 1);
 }
 
-// Small byte builder over the output string; parameters are appended without temporaries.
+// Byte builder: writes go to a local buffer, which is appended to the output string in large
+// pieces, so that the cell loop does no per-byte bookkeeping of the string.
 class Out {
   public:
     explicit Out(std::string& s) : s_(s) {}
-    void text(std::string_view t) { s_.append(t); }
-    void byte(char c) { s_.push_back(c); }
-    void number(unsigned n) {
-        char buffer[8];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-        s_.append(buffer, result.ptr);
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+    ~Out() { flush(); }
+
+    // Makes room for `n` more bytes; every write below must be preceded by enough room.
+    void room(std::size_t n) {
+        if (used_ + n > sizeof buffer_) {
+            flush();
+        }
     }
-    std::size_t size() const { return s_.size(); }
+    void text(std::string_view t) {
+        room(t.size());
+        std::memcpy(buffer_ + used_, t.data(), t.size());
+        used_ += t.size();
+    }
+    // A cell's symbol: always copied as the cell's whole inline storage (one fixed-size copy),
+    // then counted by its length.
+    void symbol(std::string_view cell_symbol) {
+        room(Cell::SYMBOL_CAPACITY);
+        std::memcpy(buffer_ + used_, cell_symbol.data(), Cell::SYMBOL_CAPACITY);
+        used_ += cell_symbol.size();
+    }
+    void byte(char c) {
+        room(1);
+        buffer_[used_++] = c;
+    }
+    void number(unsigned n) {
+        room(10);
+        const auto result = std::to_chars(buffer_ + used_, buffer_ + used_ + 10, n);
+        used_ = static_cast<std::size_t>(result.ptr - buffer_);
+    }
+    void flush() {
+        s_.append(buffer_, used_);
+        used_ = 0;
+    }
 
   private:
     std::string& s_;
+    std::size_t used_ = 0;
+    char buffer_[4096];
 };
 
 constexpr unsigned digits(unsigned n) {
@@ -134,7 +175,7 @@ class Encoder {
         if (c.wide() && !wide) {
             out_.text(REPLACEMENT);
         } else {
-            out_.text(c.symbol());
+            out_.symbol(c.symbol());
         }
         cursor_x_ = x + (wide ? 2u : 1u);
         // In the last column the terminal either waits to wrap or not: position unknown until
@@ -180,7 +221,7 @@ class Encoder {
             }
             if (fill_length < most) {
                 for (unsigned i = cursor_x_; i < x; ++i) {
-                    out_.text(row[i].symbol());
+                    out_.symbol(row[i].symbol());
                 }
                 cursor_x_ = x;
                 return;
@@ -226,12 +267,15 @@ class Encoder {
     }
 
     // Whether the cell shows right when written with the current attributes.
-    bool fits_style(const Cell& c) const {
+    [[gnu::always_inline]] bool fits_style(const Cell& c) const {
         if (!style_known_) {
             return false;
         }
         if (c.blank()) {
-            return shown(c.bg) == style_.bg;
+            return same(c.bg, style_.bg) || same(shown(c.bg), style_.bg);
+        }
+        if (same(c.fg, style_.fg) && same(c.bg, style_.bg) && c.bold == style_.bold) {
+            return true;  // the usual case, without looking at unused colour fields
         }
         return style_of(c) == style_;
     }
