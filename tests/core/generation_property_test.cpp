@@ -93,30 +93,33 @@ void check_level(const LevelKind& kind, const RoomSlots& rooms, const Level& lev
     ASSERT_EQ(level.index, kind.index);
 
     // Exactly one arrival and one departure cell, of the level's kinds, at start and end.
-    std::map<CellType, int> counts;
+    std::array<int, 7> counts{};
     std::size_t walkable_cells = 0;
-    for (std::uint64_t x = 0; x < level::LEVEL_WIDTH; ++x) {
-        for (std::uint64_t y = 0; y < level::LEVEL_HEIGHT; ++y) {
-            ++counts[level.cell_at(x, y)];
-            walkable_cells += walkable(level, x, y) ? 1 : 0;
-            ASSERT_EQ(level.discovered[level::cell_index(x, y)], 0);
-        }
+    std::size_t discovered = 0;
+    for (std::size_t i = 0; i < level::CELL_COUNT; ++i) {
+        ++counts.at(static_cast<std::size_t>(level.cells[i]));
+        walkable_cells += level.cells[i] != CellType::Wall ? 1 : 0;
+        discovered += level.discovered[i];
     }
+    ASSERT_EQ(discovered, 0U) << "a fresh level has nothing discovered";
     for (const CellType special :
          {CellType::Start, CellType::Exit, CellType::StairsUp, CellType::StairsDown}) {
         const int expected = special == kind.arrival || special == kind.departure ? 1 : 0;
-        ASSERT_EQ(counts[special], expected) << "cell type " << static_cast<int>(special);
+        ASSERT_EQ(counts.at(static_cast<std::size_t>(special)), expected)
+            << "cell type " << static_cast<int>(special);
     }
     ASSERT_EQ(level.cell_at(level.start.x, level.start.y), kind.arrival);
     ASSERT_EQ(level.cell_at(level.end.x, level.end.y), kind.departure);
 
     // Rock all along the top row and the left column.
+    bool solid_border = true;
     for (std::uint64_t x = 0; x < level::LEVEL_WIDTH; ++x) {
-        ASSERT_EQ(level.cell_at(x, 0), CellType::Wall) << x;
+        solid_border = solid_border && level.cell_at(x, 0) == CellType::Wall;
     }
     for (std::uint64_t y = 0; y < level::LEVEL_HEIGHT; ++y) {
-        ASSERT_EQ(level.cell_at(0, y), CellType::Wall) << y;
+        solid_border = solid_border && level.cell_at(0, y) == CellType::Wall;
     }
+    ASSERT_TRUE(solid_border) << "column 0 and row 0 are rock";
 
     // Rooms keep whole floors and their feature cells; monsters and artifacts stand on
     // the feature cells of their rooms, one each, in slot order.
@@ -132,11 +135,14 @@ void check_level(const LevelKind& kind, const RoomSlots& rooms, const Level& lev
             ++rooms_placed;
             const std::uint64_t x0 = 9 * c + 1;
             const std::uint64_t y0 = 6 * r + 1;
+            bool whole_floor = true;
             for (std::uint64_t i = 0; i < room.width; ++i) {
                 for (std::uint64_t j = 0; j < room.height; ++j) {
-                    ASSERT_TRUE(walkable(level, x0 + room.offset_x + i, y0 + room.offset_y + j));
+                    whole_floor = whole_floor &&
+                                  walkable(level, x0 + room.offset_x + i, y0 + room.offset_y + j);
                 }
             }
+            ASSERT_TRUE(whole_floor) << "room in slot " << c << "," << r << " lost floor";
             const position::Position feature{kind.index, x0 + room.feature_x, y0 + room.feature_y};
             ASSERT_EQ(level.cell_at(feature.x, feature.y), feature_of(room.room_type));
             if (room.room_type == RoomType::MonsterRoom) {
