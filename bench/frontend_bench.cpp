@@ -20,18 +20,16 @@ namespace {
 
 using namespace kelvorn;
 
-enum class Setting { NewGame, AllDiscovered, LongLog };
+enum class Setting { NewGame, AllDiscovered };
 
-game::Game make_game(Setting setting) {
+game::Game make_game(Setting setting, int messages = 0) {
     random::seed_thread_rng(20240611);
     game::Game game(player::Player("benchmark", player::PLAYER_START_LIFE));
     if (setting == Setting::AllDiscovered) {
         game.levels[0].discovered.fill(1);
     }
-    if (setting == Setting::LongLog) {
-        for (int i = 0; i < 100000; ++i) {
-            game.messages.push_front("you hit rat for 2 damage and kill it.");
-        }
+    for (int i = 0; i < messages; ++i) {
+        game.messages.push_front("you hit rat for 2 damage and kill it.");
     }
     return game;
 }
@@ -63,8 +61,19 @@ void BM_DrawPlayScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawPlayScreen)
     ->ArgName("setting")
     ->Arg(static_cast<int>(Setting::NewGame))
-    ->Arg(static_cast<int>(Setting::AllDiscovered))
-    ->Arg(static_cast<int>(Setting::LongLog));
+    ->Arg(static_cast<int>(Setting::AllDiscovered));
+
+// The message panel shows what fits (20 rows) however long the log has grown.
+void BM_DrawPlayScreenWithLog(benchmark::State& state) {
+    const game::Game game = make_game(Setting::NewGame, static_cast<int>(state.range(0)));
+    tui::Frame frame(120, 43);
+    for (auto _ : state) {
+        frame.reset(120, 43);
+        play_screen::draw_play_screen(frame, game);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_DrawPlayScreenWithLog)->ArgName("messages")->Arg(20)->Arg(1000)->Arg(1000000);
 
 // An idle pass: nothing changed since the last frame; draw, encode (nothing to send).
 void BM_IdlePass(benchmark::State& state) {
