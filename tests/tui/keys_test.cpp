@@ -39,8 +39,12 @@ std::string describe(const Event& e) {
         "Char", "Up",  "Down",   "Left",     "Right",  "Enter",  "Tab", "Backspace", "Esc",
         "Home", "End", "PageUp", "PageDown", "Insert", "Delete", "F1",  "F2",        "F3",
         "F4",   "F5",  "F6",     "F7",       "F8",     "F9",     "F10", "F11",       "F12"};
-    std::string s =
-        e.key.key == Key::Char ? "'" + utf8(e.key.ch) + "'" : names[static_cast<int>(e.key.key)];
+    std::string s;
+    if (e.key.key == Key::Char) {
+        s.append(1, '\'').append(utf8(e.key.ch)).append(1, '\'');
+    } else {
+        s = names[static_cast<int>(e.key.key)];
+    }
     if (e.key.modifiers.shift) {
         s += " shift";
     }

@@ -1,0 +1,97 @@
+// A stand-in for the game that takes the terminal over as the game does (alternate screen, raw
+// mode, hidden cursor, restore handlers) and then leaves it in the way its argument names:
+//   exit   q shuts down normally (leave the alternate screen, raw mode off, release the terminal)
+//   error  q fails like a terminal error: caught in main, which restores and reports it
+//   term   waits to be killed by SIGTERM
+//   segv   q writes to a forbidden page
+// Each frame shows "probe ready pid={pid} last={last key}" so a test can follow it.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "tui/restore.hpp"
+#include "tui/terminal.hpp"
+
+namespace {
+
+using namespace kelvorn::tui;
+
+std::string describe(const KeyEvent& key) {
+    std::string s = key.key == Key::Char && key.ch < 0x80
+                        ? std::string(1, static_cast<char>(key.ch))
+                        : "key" + std::to_string(static_cast<int>(key.key));
+    if (key.modifiers.ctrl) {
+        s += "+ctrl";
+    }
+    if (key.modifiers.alt) {
+        s += "+alt";
+    }
+    return s;
+}
+
+void write_to_a_forbidden_page() {
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+}
+
+int run(std::string_view way) {
+    enter_alternate_screen();
+    enable_raw_mode();
+    Terminal terminal;
+    terminal.clear();
+    std::string last = "none";
+    for (;;) {
+        const std::string line = "probe ready pid=" + std::to_string(::getpid()) + " last=" + last;
+        terminal.draw([&line](Frame& frame) {
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                frame.put(static_cast<int>(i) + 1, 1, line.substr(i, 1), YELLOW, BLUE);
+            }
+        });
+        if (!terminal.wait_for_event(std::chrono::milliseconds(100))) {
+            continue;
+        }
+        const Event event = terminal.read_event();
+        if (event.type != Event::Type::Key) {
+            continue;
+        }
+        last = describe(event.key);
+        if (event.key.key != Key::Char || event.key.ch != U'q' || event.key.modifiers.ctrl) {
+            continue;
+        }
+        if (way == "exit") {
+            break;
+        }
+        if (way == "error") {
+            throw std::system_error(EIO, std::system_category(), "the probe's terminal failed");
+        }
+        if (way == "segv") {
+            write_to_a_forbidden_page();
+        }
+    }
+    leave_alternate_screen();
+    disable_raw_mode();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s exit|error|term|segv\n", argv[0]);
+        return 2;
+    }
+    install_restore_handlers();
+    try {
+        return run(argv[1]);
+    } catch (const std::system_error& e) {
+        restore_terminal();
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return 1;
+    }
+}
