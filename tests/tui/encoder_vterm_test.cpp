@@ -375,6 +375,34 @@ Frame map_like_frame() {
     return frame;
 }
 
+// The encoder's cursor bookkeeping relies on knowing how many columns each character takes; the
+// emulator must lay out every symbol a cell can hold the same way.
+TEST(EncoderAgainstEmulator, ColumnWidthsAgree) {
+    Emulator emulator(8, 1);
+    int differences = 0;
+    const auto check = [&](char32_t c) {
+        if ((c >= 0xD800 && c < 0xE000) || is_control(c) || c == 0x2028 || c == 0x2029) {
+            return;
+        }
+        char text[16] = "\x1b[Ha";
+        const std::size_t length = 4 + encode_utf8(c, text + 4);
+        emulator.feed(std::string_view(text, length));
+        const int advanced = emulator.cursor().col - 1;
+        emulator.feed("\x1b[2J");
+        if (advanced != column_width(c) && ++differences <= 5) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": emulator "
+                          << advanced << ", ours " << column_width(c);
+        }
+    };
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        check(c);
+    }
+    for (char32_t c = 0x1F000; c < 0x1FB00; ++c) {
+        check(c);
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 TEST(EncoderAgainstEmulator, LargeFrameAndSmallStepsMatch) {
     Emulator emulator(120, 43);
     Frame frame = map_like_frame();

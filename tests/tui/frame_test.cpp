@@ -73,6 +73,20 @@ TEST(Frame, PutSetsSymbolAndColoursButKeepsBold) {
     EXPECT_EQ(frame.to_text(), " @");
 }
 
+TEST(Frame, PreparedCellsAreCopiedWholeAndClipped) {
+    Cell look;
+    look.set_symbol("▒");
+    look.fg = GREY;
+    look.bg = BLACK;
+    look.bold = true;
+    Frame frame(3, 2);
+    frame.set(2, 1, look);
+    frame.set(3, 1, look);
+    frame.set(-1, 0, look);
+    EXPECT_EQ(*frame.cell(2, 1), look);
+    EXPECT_EQ(frame.to_text(), "   \n  ▒");
+}
+
 TEST(Frame, ResetBlanksEveryCellAndChangesSize) {
     Frame frame(5, 3);
     for (int y = 0; y < 3; ++y) {
@@ -89,6 +103,12 @@ TEST(Frame, ResetBlanksEveryCellAndChangesSize) {
     EXPECT_EQ(frame.cell(4, 1), nullptr);
     frame.reset(6, 3);
     EXPECT_EQ(*frame.cell(5, 2), Cell{});
+    frame.reset(7, 5);  // more cells than ever before, and not a multiple of any block size
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            EXPECT_EQ(*frame.cell(x, y), Cell{});
+        }
+    }
     frame.reset(0, 0);
     EXPECT_EQ(frame.to_text(), "");
     EXPECT_EQ(frame.cell(0, 0), nullptr);
