@@ -316,5 +316,36 @@ TEST(ConnectionRender, LongBendsAreDrawnStrictlyBetweenTheEnds) {
     }
 }
 
+TEST(RoomRenderDeathTest, NothingIsDrawnOutsideTheBoardOrIntoTheSlotsBorder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        Room room;
+        std::uint64_t column;
+        std::uint64_t row;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"slot column 8", shaped(RoomType::EmptyRoom, 0, 0, 4, 4, 1, 1), 8, 0,
+         "room slot outside the level!"},
+        {"slot row 7", shaped(RoomType::NoRoom, 0, 0, 4, 4, 1, 1), 0, 7,
+         "room slot outside the level!"},
+        {"floor into the last column", shaped(RoomType::EmptyRoom, 1, 0, 8, 4, 2, 1), 0, 0,
+         "room does not fit its slot!"},
+        {"floor into the last row", shaped(RoomType::EmptyRoom, 0, 1, 4, 5, 1, 1), 0, 0,
+         "room does not fit its slot!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellGrid cells = level::walls();
+        EXPECT_EXIT(c.room.render(cells, c.column, c.row), testing::ExitedWithCode(101), c.message);
+    }
+    CellGrid cells = level::walls();
+    random::Rng rng(1);
+    const Connection off_board{70, 5, 73, 5};
+    EXPECT_EXIT(off_board.render(cells, rng), testing::ExitedWithCode(101),
+                "corridor outside the level!");
+}
+
 }  // namespace
 }  // namespace kelvorn
