@@ -35,7 +35,8 @@ DeepestLevel deepest_level() {
     return deepest;
 }
 
-// Every iteration starts from the monsters' generated places (put back outside the timing).
+// Every iteration starts from the monsters' generated places (put back outside the timing;
+// the timer's pause and resume add their own cost of about a microsecond to the figure).
 void BM_LevelUpdateAllMonstersAct(benchmark::State& state) {
     DeepestLevel d = deepest_level();
     for (auto _ : state) {
