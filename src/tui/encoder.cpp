@@ -387,8 +387,9 @@ void encode_diff(const Frame* previous, const Frame& next, std::string& out) {
                 // The cleared screen already shows spaces on the default background.
                 changed = !(now[x].blank() && now[x].bg.kind == Colour::Kind::Default);
             } else {
-                changed = !shows_same(now[x], before[x]) || wide != shows_wide(before, x) ||
-                          covered(before, x);
+                // Equal cells can still show differently when a wide neighbour came or went.
+                changed = (!(now[x] == before[x]) && !shows_same(now[x], before[x])) ||
+                          wide != shows_wide(before, x) || covered(before, x);
             }
             if (!changed) {
                 continue;

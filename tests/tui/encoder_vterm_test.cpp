@@ -5,7 +5,6 @@
 #include <vterm.h>
 
 #include <cstdint>
-#include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -724,7 +723,6 @@ TEST(Encoder, StepsFitTheByteBudget) {
         emulator.feed(first);
         emulator.feed(bytes);
         EXPECT_FALSE(first_difference(emulator, after).has_value());
-        std::cout << c.name << ": " << bytes.size() << " bytes\n";
     }
 }
 
