@@ -46,7 +46,8 @@ struct Modifiers {
     friend constexpr bool operator==(const Modifiers&, const Modifiers&) = default;
 };
 
-// Terminals without a keyboard protocol only report presses; this layer never invents the others.
+// Terminals report presses only, unless a keyboard protocol says otherwise (ESC[97;1:3u: 'a'
+// released); this layer never invents repeats or releases.
 enum class KeyKind : std::uint8_t { Press, Repeat, Release };
 
 struct KeyEvent {
@@ -68,7 +69,8 @@ struct Event {
 // Bytes from a terminal in raw mode in, key events out. Incremental: a sequence split across two
 // feeds decodes exactly as if it came in one. Understands what xterm-like terminals and tmux send:
 // CSI and SS3 cursor and editing keys with modifiers (ESC[1;5D), F1-F12, UTF-8 characters,
-// Ctrl+letter bytes, Alt as an ESC prefix. Anything else that is a well-formed sequence (other CSI
+// Ctrl+letter bytes (0x01-0x1A, except Tab 0x09, Enter 0x0A/0x0D and Backspace 0x08, like 0x7F),
+// Alt as an ESC prefix. Anything else that is a well-formed sequence (other CSI
 // sequences, mouse and focus reports, OSC/DCS/APC strings, bracketed paste and its contents) is
 // consumed whole and dropped, never leaked as letters; invalid UTF-8 is dropped.
 class KeyDecoder {
