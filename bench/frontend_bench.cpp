@@ -12,6 +12,7 @@
 #include "rules/game.hpp"
 #include "rules/level.hpp"
 #include "rules/player.hpp"
+#include "rules/position.hpp"
 #include "rules/random.hpp"
 #include "tui/encoder.hpp"
 #include "tui/frame.hpp"
@@ -157,6 +158,39 @@ void BM_StepPass(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StepPass);
+
+// What an idle second sends: the steps of monsters in sight. One visible monster walks back and
+// forth between two floor cells; each pass draws, encodes and moves it.
+void BM_VisibleMonsterStepPass(benchmark::State& state) {
+    game::Game game = make_game(Setting::AllDiscovered);
+    level::Level& level = game.levels[0];
+    if (level.monsters.empty()) {
+        state.SkipWithError("no monster on the first level");
+        return;
+    }
+    position::Position& at = level.monsters.front()->get_position();
+    std::int16_t dx = 0;
+    for (const std::int16_t candidate : {std::int16_t{1}, std::int16_t{-1}}) {
+        const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(at.x) + candidate);
+        if (level.cell_at(x, at.y) != level::CellType::Wall) {
+            dx = candidate;
+            break;
+        }
+    }
+    Screen screen;
+    const auto fill = [&](tui::Frame& frame) { play_screen::draw_play_screen(frame, game); };
+    screen.pass(fill);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        at.change(dx, 0);
+        dx = static_cast<std::int16_t>(-dx);
+        screen.pass(fill);
+        bytes += screen.bytes.size();
+    }
+    state.counters["bytes_per_monster_step"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_VisibleMonsterStepPass);
 
 // A full repaint of the play screen: what the first frame and a resize cost.
 void BM_FirstFrame(benchmark::State& state) {
