@@ -112,7 +112,7 @@ inline monster::Orc& add_monster(Level& level, monster::MonsterType type, std::u
 }
 
 inline artifacts::Chest& add_chest(Level& level, std::uint64_t x, std::uint64_t y,
-                                   std::uint64_t gold) {
+                                   std::uint64_t gold = 10) {
     auto chest = std::make_unique<artifacts::Chest>(position::Position{level.index, x, y});
     chest->gold = gold;
     auto& ref = *chest;

@@ -19,6 +19,8 @@
 #include "rules/artifacts.hpp"
 #include "rules/random.hpp"
 
+#include "room_fixtures.hpp"
+
 namespace kelvorn {
 namespace {
 
@@ -413,18 +415,7 @@ TEST(GenerateLayoutDeathTest, ALevelOutsideTheTableFindsNoRoom) {
                 "no room selectable!");
 }
 
-Room shaped(RoomType type, std::uint64_t offset_x, std::uint64_t offset_y, std::uint64_t width,
-            std::uint64_t height, std::uint64_t feature_x, std::uint64_t feature_y) {
-    Room room;
-    room.room_type = type;
-    room.offset_x = offset_x;
-    room.offset_y = offset_y;
-    room.width = width;
-    room.height = height;
-    room.feature_x = feature_x;
-    room.feature_y = feature_y;
-    return room;
-}
+using room_fixtures::shaped;
 
 // Artifact room in slot (0, 0), monster room in slot (2, 0), a long corridor between them
 // that bends upwards, another down to the stairs-up room in slot (0, 2), and the

@@ -12,6 +12,8 @@
 #include "rules/level.hpp"
 #include "rules/random.hpp"
 
+#include "room_fixtures.hpp"
+
 namespace kelvorn {
 namespace {
 
@@ -127,18 +129,7 @@ TEST(RoomNew, DrawsWidthHeightOffsetsAndFeatureStepsInThatOrder) {
     }
 }
 
-Room shaped(RoomType type, std::uint64_t offset_x, std::uint64_t offset_y, std::uint64_t width,
-            std::uint64_t height, std::uint64_t feature_x, std::uint64_t feature_y) {
-    Room room;
-    room.room_type = type;
-    room.offset_x = offset_x;
-    room.offset_y = offset_y;
-    room.width = width;
-    room.height = height;
-    room.feature_x = feature_x;
-    room.feature_y = feature_y;
-    return room;
-}
+using room_fixtures::shaped;
 
 TEST(RoomRender, NoRoomWallsItsWholeSlotAndReturnsOrigin) {
     CellGrid cells = filled(CellType::Floor);

@@ -1,5 +1,6 @@
 // Hand-built games and frame readers for the screens' and the loop's tests: small levels whose
-// cells, monsters and artifacts sit exactly where a test needs them. No dungeon is generated.
+// cells, monsters and artifacts sit exactly where a test needs them (placed with the rules' test
+// fixtures). No dungeon is generated.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "../core/fixtures.hpp"
 #include "rules/artifacts.hpp"
 #include "rules/game.hpp"
 #include "rules/level.hpp"
@@ -17,20 +19,8 @@
 
 namespace kelvorn::screen_fixtures {
 
-using level::CellType;
-
-inline void set_cell(level::Level& level, std::uint64_t x, std::uint64_t y, CellType type) {
-    level.cells[level::cell_index(x, y)] = type;
-}
-
-inline void fill(level::Level& level, std::uint64_t x0, std::uint64_t y0, std::uint64_t x1,
-                 std::uint64_t y1, CellType type = CellType::Floor) {
-    for (std::uint64_t x = x0; x <= x1; ++x) {
-        for (std::uint64_t y = y0; y <= y1; ++y) {
-            set_cell(level, x, y, type);
-        }
-    }
-}
+// Cells, monsters, artifacts and potions are placed as in the rules' tests.
+using namespace kelvorn::fixtures;
 
 inline void set_discovered(level::Level& level, std::uint64_t x, std::uint64_t y, bool seen) {
     level.discovered[level::cell_index(x, y)] = seen ? 1 : 0;
@@ -56,34 +46,6 @@ inline game::Game room_game(std::string name = "tester") {
         levels.push_back(room_level(i, i + 1 == game::LEVEL_COUNT));
     }
     return game::Game(player::Player(name, player::PLAYER_START_LIFE), std::move(levels));
-}
-
-inline monster::Orc& add_monster(level::Level& level, monster::MonsterType type, std::uint64_t x,
-                                 std::uint64_t y) {
-    level.monsters.push_back(monster::create_monster_by_type(type, {level.index, x, y}));
-    return dynamic_cast<monster::Orc&>(*level.monsters.back());
-}
-
-inline artifacts::Chest& add_chest(level::Level& level, std::uint64_t x, std::uint64_t y) {
-    auto chest = std::make_unique<artifacts::Chest>(position::Position{level.index, x, y});
-    auto& ref = *chest;
-    level.artifacts.push_back(std::move(chest));
-    return ref;
-}
-
-inline artifacts::Potion& add_potion(level::Level& level, std::uint64_t x, std::uint64_t y,
-                                     std::uint64_t health) {
-    auto potion = std::make_unique<artifacts::Potion>(position::Position{level.index, x, y});
-    potion->health = health;
-    auto& ref = *potion;
-    level.artifacts.push_back(std::move(potion));
-    return ref;
-}
-
-inline artifacts::Potion potion_worth(std::uint64_t health) {
-    artifacts::Potion potion(position::Position{});
-    potion.health = health;
-    return potion;
 }
 
 // The symbols of `width` cells of row y from column x (cells outside the frame are skipped).
