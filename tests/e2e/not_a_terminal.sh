@@ -10,7 +10,10 @@ grep -qE '^Error: .+' "$WORK/stderr" || fail "no 'Error: ...' on stderr: $(cat "
 expect_terminal_restored
 
 # The report must land on the normal screen, not on the alternate one that vanishes.
+# A server of its own (a killed one may still be going away), and no files of the first run.
 tm kill-server
+SOCKET="$SOCKET-again"
+rm -f "$WORK"/status "$WORK"/stty.*
 start 130 45 "</dev/null"
 wait_for_exit >/dev/null
 wait_for "Error: "
