@@ -3,6 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 
 for signal in TERM HUP; do
+    SOCKET="kelvorn-e2e-$$-$signal"  # a server of its own: a killed one may still be going away
     start 130 45
     wait_for "Health: "
     pid=$(game_pid) || fail "no game process"
