@@ -27,6 +27,16 @@ void expect_tiles_one_to_hundred(const constants::LevelRanges<Kind>& level) {
     EXPECT_EQ(next, 101U);
 }
 
+template <class Kind>
+void expect_ranges(const constants::LevelRanges<Kind>& level,
+                   const std::vector<std::pair<Kind, RollRange>>& expected) {
+    ASSERT_EQ(level.size(), expected.size());
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        EXPECT_EQ(level[i].kind, expected[i].first);
+        EXPECT_EQ(level[i].range, expected[i].second);
+    }
+}
+
 TEST(LevelTables, EveryLevelCoversOneToHundredInTableOrder) {
     const auto rooms = constants::get_room_type_per_level();
     const auto monsters = constants::get_monsters_per_level();
@@ -67,12 +77,7 @@ TEST(LevelTables, RoomTypeRangesAreExact) {
     const auto table = constants::get_room_type_per_level();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        const auto& level = table.at(c.level);
-        ASSERT_EQ(level.size(), c.ranges.size());
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            EXPECT_EQ(level[i].kind, c.ranges[i].first);
-            EXPECT_EQ(level[i].range, c.ranges[i].second);
-        }
+        expect_ranges(table.at(c.level), c.ranges);
     }
     EXPECT_FALSE(constants::range_of(table[2], RoomType::ArtifactRoom).has_value());
     EXPECT_FALSE(constants::range_of(table[3], RoomType::NoRoom).has_value());
@@ -98,12 +103,7 @@ TEST(LevelTables, MonsterRangesAreExact) {
     const auto table = constants::get_monsters_per_level();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        const auto& level = table.at(c.level);
-        ASSERT_EQ(level.size(), c.ranges.size());
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            EXPECT_EQ(level[i].kind, c.ranges[i].first);
-            EXPECT_EQ(level[i].range, c.ranges[i].second);
-        }
+        expect_ranges(table.at(c.level), c.ranges);
     }
 }
 
