@@ -68,6 +68,64 @@ bool covered(std::span<const Cell> row, std::size_t x) {
     return x > 0 && shows_wide(row, x - 1);
 }
 
+// The cleared screen of a full repaint already shows spaces on the default background.
+bool differs_from_cleared(const Cell& c) {
+    return !(c.blank() && c.bg.kind == Colour::Kind::Default);
+}
+
+bool differs(const Cell& now, const Cell& before) {
+    return !(now == before) && !shows_same(now, before);
+}
+
+// Whether the cell at x of row `now` must be written over row `before` (or over the cleared
+// screen when `full`). Equal cells can still show differently when a wide neighbour came or went.
+bool needs_write(std::span<const Cell> now, std::span<const Cell> before, std::size_t x,
+                 bool full) {
+    if (covered(now, x)) {
+        return false;  // the wide character to its left shows here
+    }
+    if (full) {
+        return differs_from_cleared(now[x]);
+    }
+    return differs(now[x], before[x]) || shows_wide(now, x) != shows_wide(before, x) ||
+           covered(before, x);
+}
+
+// Whether the cell shows right when written with the attributes `style`.
+[[gnu::always_inline]] inline bool fits(const Cell& c, const Style& style) {
+    if (c.blank()) {
+        return same(c.bg, style.bg) || same(shown(c.bg), style.bg);
+    }
+    if (same(c.fg, style.fg) && same(c.bg, style.bg) && c.bold == style.bold) {
+        return true;  // the usual case, without looking at unused colour fields
+    }
+    return style_of(c) == style;
+}
+
+// The end of the run of cells from x on that take one column, need writing and fit `style`: the
+// cells that can follow the write which left the cursor on x as their symbols alone. That write
+// left x uncovered and no cell of the run is wide, so none is covered now; a wide symbol in the
+// previous frame (at the cell or to its left) ends the run and leaves the cell to the general
+// rules. A function of its own, with its own copy of the style, so that this loop, which sees
+// most cells of a repaint, stays in registers.
+[[gnu::noinline]] std::size_t narrow_run_end(std::span<const Cell> now,
+                                             std::span<const Cell> before, std::size_t x, bool full,
+                                             const Style style) {
+    for (; x < now.size(); ++x) {
+        const Cell& c = now[x];
+        if (c.wide() || !fits(c, style)) {
+            break;
+        }
+        const bool needed =
+            full ? differs_from_cleared(c)
+                 : !before[x].wide() && !before[x - 1].wide() && differs(c, before[x]);
+        if (!needed) {
+            break;
+        }
+    }
+    return x;
+}
+
 // Byte builder: writes go to a local buffer, which is appended to the output string in large
 // pieces, so that the cell loop does no per-byte bookkeeping of the string.
 class Out {
@@ -94,6 +152,26 @@ class Out {
         room(Cell::SYMBOL_CAPACITY);
         std::memcpy(buffer_ + used_, cell_symbol.data(), Cell::SYMBOL_CAPACITY);
         used_ += cell_symbol.size();
+    }
+    // The symbols of a run of cells, back to back: room is made once per buffer's worth of cells
+    // rather than once per cell.
+    void symbols(std::span<const Cell> cells) {
+        constexpr std::size_t CELLS_PER_BUFFER = sizeof buffer_ / Cell::SYMBOL_CAPACITY;
+        while (!cells.empty()) {
+            const std::span<const Cell> part =
+                cells.first(std::min(cells.size(), CELLS_PER_BUFFER));
+            room(part.size() * Cell::SYMBOL_CAPACITY);
+            // A local end pointer: stores through it cannot alias used_, which would otherwise be
+            // reloaded and stored for every cell.
+            char* end = buffer_ + used_;
+            for (const Cell& c : part) {
+                const std::string_view s = c.symbol();
+                std::memcpy(end, s.data(), Cell::SYMBOL_CAPACITY);
+                end += s.size();
+            }
+            used_ = static_cast<std::size_t>(end - buffer_);
+            cells = cells.subspan(part.size());
+        }
     }
     void byte(char c) {
         room(1);
@@ -183,6 +261,24 @@ class Encoder {
         cursor_known_ = cursor_x_ < width_;
     }
 
+    // Goes on from a write that left the cursor at column x: the cells that follow it on the row,
+    // need writing, take one column and fit the current attributes need neither a cursor move
+    // nor an attribute code, so they go out as their symbols alone. Most cells of a repaint go
+    // this way, in runs of one style. Returns the column after the run.
+    unsigned write_run(std::span<const Cell> now, std::span<const Cell> before, unsigned x,
+                       bool full) {
+        if (!style_known_) {
+            return x;  // (a write always leaves it known)
+        }
+        const auto end = static_cast<unsigned>(narrow_run_end(now, before, x, full, style_));
+        if (end > x) {
+            out_.symbols(now.subspan(x, end - x));
+            cursor_x_ = end;
+            cursor_known_ = cursor_x_ < width_;  // as after a write into the last column
+        }
+        return end;
+    }
+
   private:
     // Puts the cursor on (x, y) with the fewest bytes: an absolute move, a relative one (up or
     // down, then left or right; carriage return and backspace are one byte each), or, on the same
@@ -268,16 +364,7 @@ class Encoder {
 
     // Whether the cell shows right when written with the current attributes.
     [[gnu::always_inline]] bool fits_style(const Cell& c) const {
-        if (!style_known_) {
-            return false;
-        }
-        if (c.blank()) {
-            return same(c.bg, style_.bg) || same(shown(c.bg), style_.bg);
-        }
-        if (same(c.fg, style_.fg) && same(c.bg, style_.bg) && c.bold == style_.bold) {
-            return true;  // the usual case, without looking at unused colour fields
-        }
-        return style_of(c) == style_;
+        return style_known_ && fits(c, style_);
     }
 
     void set_style(const Cell& c) {
@@ -377,28 +464,19 @@ void encode_diff(const Frame* previous, const Frame& next, std::string& out) {
         if (!full && rows_equal(now, before)) {
             continue;
         }
-        for (unsigned x = 0; x < now.size(); ++x) {
-            if (covered(now, x)) {
-                continue;  // the wide character to its left shows here
-            }
-            const bool wide = shows_wide(now, x);
-            bool changed;
-            if (full) {
-                // The cleared screen already shows spaces on the default background.
-                changed = !(now[x].blank() && now[x].bg.kind == Colour::Kind::Default);
-            } else {
-                // Equal cells can still show differently when a wide neighbour came or went.
-                changed = (!(now[x] == before[x]) && !shows_same(now[x], before[x])) ||
-                          wide != shows_wide(before, x) || covered(before, x);
-            }
-            if (!changed) {
+        unsigned x = 0;
+        while (x < now.size()) {
+            if (!needs_write(now, before, x, full)) {
+                ++x;
                 continue;
             }
             if (!started) {
                 encoder.begin();
                 started = true;
             }
+            const bool wide = shows_wide(now, x);
             encoder.write(now, x, y, wide);
+            x = encoder.write_run(now, before, x + (wide ? 2u : 1u), full);
         }
     }
     if (started) {

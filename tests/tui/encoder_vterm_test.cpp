@@ -424,6 +424,40 @@ TEST(EncoderAgainstEmulator, LargeFrameAndSmallStepsMatch) {
     EXPECT_EQ(emulator.scrolled(), 0);
 }
 
+// Long runs of cells in one style go out as symbols back to back: a row of them larger than the
+// encoder's own buffer, and wide symbols coming and going inside such runs.
+TEST(EncoderAgainstEmulator, LongRunsOfOneStyleMatch) {
+    constexpr int WIDTH = 1500;
+    Emulator emulator(WIDTH, 3);
+    Frame frame(WIDTH, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            frame.put(x, y, "▒", GREY, BLACK);
+        }
+    }
+    frame.put(700, 1, "日", GREY, BLACK);  // wide: the space after it is covered
+    frame.put(701, 1, " ", GREY, BLACK);
+    frame.put(900, 1, "本", GREY, BLACK);  // no space after it: U+FFFD
+    std::string bytes;
+    encode_diff(nullptr, frame, bytes);
+    emulator.feed(bytes);
+    auto difference = first_difference(emulator, frame);
+    ASSERT_FALSE(difference.has_value()) << *difference;
+
+    const Frame previous = frame;
+    for (int x = 100; x < WIDTH; ++x) {
+        frame.put(x, 0, "─", WHITE, BLACK);
+        frame.put(x, 1, "#", GREY, BLACK);
+    }
+    frame.put(1000, 1, "한", GREY, BLACK);
+    frame.put(1001, 1, " ", GREY, BLACK);
+    encode_diff(&previous, frame, bytes);
+    emulator.feed(bytes);
+    difference = first_difference(emulator, frame);
+    ASSERT_FALSE(difference.has_value()) << *difference;
+    EXPECT_EQ(emulator.scrolled(), 0);
+}
+
 TEST(Encoder, UnchangedFrameIsNoBytes) {
     Frame frame = map_like_frame();
     const Frame same = frame;
