@@ -107,6 +107,22 @@ Parameters parse_parameters(std::string_view body) {
     return p;
 }
 
+// The event kind a terminal reports after the modifiers (1 or nothing: press, 2: repeat,
+// 3: release).
+KeyKind event_kind(const Parameters& p) {
+    if (p.count < 2) {
+        return KeyKind::Press;
+    }
+    switch (p.sub[1]) {
+        case 2:
+            return KeyKind::Repeat;
+        case 3:
+            return KeyKind::Release;
+        default:
+            return KeyKind::Press;
+    }
+}
+
 std::optional<Key> tilde_key(unsigned code) {
     switch (code) {
         case 1:
@@ -289,6 +305,12 @@ Step decode_csi(std::string_view s) {  // s starts with ESC [
         return Step::drop(length);  // private (ESC[?..), mouse (ESC[<..), with intermediates
     }
     const Modifiers modifiers = modifiers_from_parameter(p.get(1, 1));
+    // A terminal that reports key events says press, repeat or release after the modifiers
+    // (ESC[1;1:3A, ESC[97;1:3u); whatever key the sequence names carries that kind.
+    const auto emit = [&, kind = event_kind(p)](Event e) {
+        e.key.kind = kind;
+        return Step::emit(length, e);
+    };
 
     if (const auto key = letter_key(final)) {
         // ESC[row;colR is a cursor position report, not F3: F1-F4 carry 1 (or nothing) first.
@@ -296,7 +318,7 @@ Step decode_csi(std::string_view s) {  // s starts with ESC [
         if (function_key && p.get(0, 1) != 1) {
             return Step::drop(length);
         }
-        return Step::emit(length, key_event(*key, modifiers));
+        return emit(key_event(*key, modifiers));
     }
     switch (final) {
         case 'Z':  // back tab
@@ -315,7 +337,7 @@ Step decode_csi(std::string_view s) {  // s starts with ESC [
             const unsigned code = p.get(0, 0);
             if (final == '~' && code == 27) {  // xterm's modifyOtherKeys: ESC[27;m;code~
                 const auto e = key_from_code_point(p.get(2, 0), modifiers);
-                return e ? Step::emit(length, *e) : Step::drop(length);
+                return e ? emit(*e) : Step::drop(length);
             }
             const auto key = tilde_key(code);
             if (!key) {
@@ -324,19 +346,11 @@ Step decode_csi(std::string_view s) {  // s starts with ESC [
             Modifiers m = modifiers;
             m.shift = m.shift || final == '$' || final == '@';
             m.ctrl = m.ctrl || final == '^' || final == '@';
-            return Step::emit(length, key_event(*key, m));
+            return emit(key_event(*key, m));
         }
         case 'u': {  // keys reported by code point: ESC[code;modifiers[:event]u
-            auto e = key_from_code_point(p.get(0, 0), modifiers);
-            if (!e) {
-                return Step::drop(length);
-            }
-            if (p.count > 1 && p.sub[1] == 2) {
-                e->key.kind = KeyKind::Repeat;
-            } else if (p.count > 1 && p.sub[1] == 3) {
-                e->key.kind = KeyKind::Release;
-            }
-            return Step::emit(length, *e);
+            const auto e = key_from_code_point(p.get(0, 0), modifiers);
+            return e ? emit(*e) : Step::drop(length);
         }
         default:  // focus reports (I, O), cursor reports (R is taken above), and the rest
             return Step::drop(length);

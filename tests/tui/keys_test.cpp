@@ -199,6 +199,11 @@ const std::vector<Case>& real_sequences() {
         {"\x1b[113;2u", {"'Q' shift"}},
         {"\x1b[13;2u", {"Enter shift"}},
         {"\x1b[97;1:3u", {"'a' release"}},
+        // A terminal reporting key events gives the kind after the modifiers, on any key form.
+        {"\x1b[1;1:3A", {"Up release"}},
+        {"\x1b[1;2:2D", {"Left shift repeat"}},
+        {"\x1b[1;1:1C", {"Right"}},
+        {"\x1b[3;1:3~", {"Delete release"}},
         {"\x1b[27;5;99~", {"'c' ctrl"}},
         // Consumed whole, nothing reported: focus, mouse, replies, strings, pastes, unknown keys.
         {"\x1b[I", {}},
@@ -289,12 +294,13 @@ TEST(KeyDecoderTest, LoneEscWaitsForThePause) {
     EXPECT_EQ(describe(*decoder.next()), "'A'");
 }
 
-TEST(KeyDecoderTest, EventsAreAlwaysPresses) {
+TEST(KeyDecoderTest, EventsArePressesUnlessTheTerminalSaysOtherwise) {
     for (const auto& c : real_sequences()) {
         KeyDecoder decoder;
         decoder.feed(c.bytes);
         while (const auto e = decoder.next()) {
-            if (c.bytes != "\x1b[97;1:3u") {  // the one a terminal reported as a release
+            // Only a terminal's own report makes anything but a press.
+            if (c.bytes.find(':') == std::string::npos) {
                 EXPECT_EQ(e->key.kind, KeyKind::Press) << testing::PrintToString(c.bytes);
             }
             EXPECT_EQ(e->type, Event::Type::Key);
