@@ -28,12 +28,8 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds PLAY_WAIT = 100ms;
 constexpr std::chrono::milliseconds END_WAIT = 16ms;
 
-// Everything between taking the terminal over and handing it back. Terminal failures leave as
-// std::system_error.
-void play(game::Game& game) {
-    tui::enter_alternate_screen();
-    tui::enable_raw_mode();
-    tui::Terminal terminal;
+// The two loops, on a terminal already taken over.
+void run_loops(tui::Terminal& terminal, game::Game& game) {
     terminal.clear();
     const auto start = std::chrono::steady_clock::now();
     tick::Tick tick = 0;
@@ -64,9 +60,23 @@ void play(game::Game& game) {
             break;
         }
     }
+}
 
-    tui::leave_alternate_screen();
-    tui::disable_raw_mode();
+// Everything between taking the terminal over and handing it back. Terminal failures leave as
+// std::system_error, with the terminal already given back: whatever the terminal object then says
+// on its release (a cursor it could not show) lands on the normal screen.
+void play(game::Game& game) {
+    tui::enter_alternate_screen();
+    tui::enable_raw_mode();
+    tui::Terminal terminal;
+    try {
+        run_loops(terminal, game);
+        tui::leave_alternate_screen();
+        tui::disable_raw_mode();
+    } catch (const std::system_error&) {
+        tui::restore_terminal();
+        throw;
+    }
 }
 
 }  // namespace
