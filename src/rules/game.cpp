@@ -19,9 +19,7 @@ std::vector<level::Level> generate_levels() {
     return levels;
 }
 
-std::int16_t low16(std::uint64_t value) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
+using position::low16;
 
 Offset reverse(std::int16_t dx, std::int16_t dy) {
     return {static_cast<std::int16_t>(-dx), static_cast<std::int16_t>(-dy)};
@@ -42,29 +40,31 @@ GameState Game::get_game_state() const {
     if (player.life < 1) {
         return GameState::Dead;
     }
-    const auto element =
-        current_level().get_element(low16(player.position.x), low16(player.position.y));
-    if (element.cell == level::CellType::Exit) {
+    if (element_under_player().cell == level::CellType::Exit) {
         return GameState::Won;
     }
     return GameState::Running;
 }
 
 level::Level& Game::get_mutable_level(std::uint64_t index) {
-    if (index >= levels.size()) {
-        fatal::internal_error("level index " + std::to_string(index) + " outside the game's " +
-                              std::to_string(levels.size()) + " levels!");
-    }
+    check_level_index(index);
     return levels[index];
 }
 
 const level::Level& Game::current_level() const {
-    const std::uint64_t index = player.position.level;
+    check_level_index(player.position.level);
+    return levels[player.position.level];
+}
+
+void Game::check_level_index(std::uint64_t index) const {
     if (index >= levels.size()) {
         fatal::internal_error("level index " + std::to_string(index) + " outside the game's " +
                               std::to_string(levels.size()) + " levels!");
     }
-    return levels[index];
+}
+
+level::LevelElement Game::element_under_player() const {
+    return current_level().get_element(low16(player.position.x), low16(player.position.y));
 }
 
 Offset Game::move_player(std::int16_t dx, std::int16_t dy) {
@@ -102,8 +102,7 @@ Offset Game::move_player(std::int16_t dx, std::int16_t dy) {
 }
 
 bool Game::player_fights_monster() {
-    const auto element = get_mutable_level(player.position.level)
-                             .get_element(low16(player.position.x), low16(player.position.y));
+    const auto element = element_under_player();
     // A monster killed earlier lies here until the level clears it: it is not fought
     // (or paid for) a second time.
     if (element.monster == nullptr || element.monster->is_dead()) {
@@ -133,8 +132,7 @@ void Game::player_collects_artifact() {
     if (player.life < 1) {
         return;
     }
-    const auto element = get_mutable_level(player.position.level)
-                             .get_element(low16(player.position.x), low16(player.position.y));
+    const auto element = element_under_player();
     if (element.artifact != nullptr) {
         element.artifact->collect(player, messages);
     }

@@ -47,6 +47,12 @@ class Game {
     player::Player player;
     std::vector<level::Level> levels;
     message_log::MessageLog messages;
+
+  private:
+    // Stops the program (internal error) when no level has that index.
+    void check_level_index(std::uint64_t index) const;
+    // What stands on the player's own cell.
+    level::LevelElement element_under_player() const;
 };
 
 }  // namespace kelvorn::game

@@ -30,11 +30,6 @@ std::optional<Target> step_target(std::uint64_t x, std::uint64_t y, std::int16_t
     return Target{tx, ty};
 }
 
-// A signed 16-bit amount taken from the low bits of an unsigned 64-bit one.
-std::int16_t low16(std::uint64_t value) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
-
 }  // namespace
 
 CellGrid walls() {
@@ -181,7 +176,7 @@ void Level::update(tick::Tick tick, player::Player& player, message_log::Message
 
         // Stepping onto the player is an attack, answered by the player's counter-blow.
         const std::uint64_t hit = monster.damage();
-        const std::int16_t d = low16(hit);
+        const std::int16_t d = position::low16(hit);
         player.change_life(static_cast<std::int16_t>(-d));
         const std::string name(monster.get_name());
         messages.push_front(name + " hits you for " + std::to_string(d) + " damage.");

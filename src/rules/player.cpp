@@ -37,7 +37,7 @@ std::uint64_t Player::consume_inventory() {
     }
     const std::uint64_t health = inventory.back().health;
     inventory.pop_back();
-    change_life(static_cast<std::int16_t>(static_cast<std::uint16_t>(health)));
+    change_life(position::low16(health));
     return health;
 }
 

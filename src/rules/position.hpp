@@ -13,6 +13,12 @@ constexpr std::uint16_t offset16(std::uint64_t coordinate, std::int16_t delta) {
                                       static_cast<std::uint16_t>(delta));
 }
 
+// A signed 16-bit amount taken from the low 16 bits of an unsigned one (damage, potion health,
+// a coordinate handed to a query).
+constexpr std::int16_t low16(std::uint64_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
 struct Position {
     std::uint64_t level = 0;
     std::uint64_t x = 0;
