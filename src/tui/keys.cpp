@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "tui/unicode.hpp"
+
 namespace kelvorn::tui {
 
 namespace {
@@ -224,48 +226,19 @@ struct Step {
 
 Step decode_front(std::string_view s);
 
-Step decode_utf8(std::string_view s) {
-    const unsigned char lead = byte_at(s, 0);
-    std::size_t length = 0;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-    } else {
-        return Step::drop(1);  // a stray continuation byte, an overlong lead, or not UTF-8 at all
+// A character of two to four bytes. One cut off by the end of what has arrived waits for the
+// rest; malformed bytes are dropped (the offending byte is decoded afresh).
+Step decode_character(std::string_view s) {
+    const DecodedCodePoint c = decode_utf8(s);
+    if (!c.valid) {
+        const unsigned char lead = byte_at(s, 0);
+        const bool cut_off = lead >= 0xC2 && lead <= 0xF4 && c.length == s.size();
+        return cut_off ? Step::need_more() : Step::drop(c.length);
     }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (k >= s.size()) {
-            return Step::need_more();
-        }
-        const unsigned char c = byte_at(s, k);
-        unsigned char low = 0x80, high = 0xBF;
-        if (k == 1) {  // the second byte rules out overlong forms, surrogates and > U+10FFFF
-            if (lead == 0xE0) {
-                low = 0xA0;
-            } else if (lead == 0xED) {
-                high = 0x9F;
-            } else if (lead == 0xF0) {
-                low = 0x90;
-            } else if (lead == 0xF4) {
-                high = 0x8F;
-            }
-        }
-        if (c < low || c > high) {
-            return Step::drop(k);  // the offending byte is decoded afresh
-        }
-        value = (value << 6) | (c & 0x3Fu);
+    if (c.value < 0xA0) {  // C1 controls are not characters
+        return Step::drop(c.length);
     }
-    if (value < 0xA0) {  // C1 controls are not characters
-        return Step::drop(length);
-    }
-    return Step::emit(length, char_event(value));
+    return Step::emit(c.length, char_event(c.value));
 }
 
 Step decode_csi(std::string_view s) {  // s starts with ESC [
@@ -458,7 +431,7 @@ Step decode_front(std::string_view s) {
     if (b < 0x7F) {
         return Step::emit(1, char_event(b));
     }
-    return decode_utf8(s);
+    return decode_character(s);
 }
 
 }  // namespace
