@@ -60,19 +60,36 @@ struct KeyEvent {
 };
 
 struct Event {
-    enum class Type : std::uint8_t { Key, Resize } type = Type::Key;
+    // Key: a key, in `key`. Resize: the terminal changed size. FocusIn, FocusOut: the terminal's
+    // window gained or lost the focus. Mouse: a mouse report (its details are not kept). Paste: a
+    // bracketed paste, reported once when it ends (the text is not kept).
+    enum class Type : std::uint8_t {
+        Key,
+        Resize,
+        FocusIn,
+        FocusOut,
+        Mouse,
+        Paste
+    } type = Type::Key;
     KeyEvent key;  // meaningful when type == Type::Key
 
     friend constexpr bool operator==(const Event&, const Event&) = default;
 };
 
-// Bytes from a terminal in raw mode in, key events out. Incremental: a sequence split across two
-// feeds decodes exactly as if it came in one. Understands what xterm-like terminals and tmux send:
-// CSI and SS3 cursor and editing keys with modifiers (ESC[1;5D), F1-F12, UTF-8 characters,
-// Ctrl+letter bytes (0x01-0x1A, except Tab 0x09, Enter 0x0A/0x0D and Backspace 0x08, like 0x7F),
-// Alt as an ESC prefix. Anything else that is a well-formed sequence (other CSI
-// sequences, mouse and focus reports, OSC/DCS/APC strings, bracketed paste and its contents) is
-// consumed whole and dropped, never leaked as letters; invalid UTF-8 is dropped.
+// Bytes from a terminal in raw mode in, events out. What it promises:
+// - Splits never matter: bytes fed in any number of pieces decode exactly as if fed at once.
+// - Keys: CSI and SS3 cursor and editing keys with modifiers and reported kinds (ESC[1;5D,
+//   ESC[1;1:3A), F1-F12, rxvt's shifted and controlled forms (ESC[2$, ESC[3^), keys reported by
+//   code point (ESC[99;5u, ESC[27;5;99~), UTF-8 characters, Ctrl+letter bytes (0x01-0x1A, except
+//   Tab 0x09, Enter 0x0A/0x0D and Backspace 0x08, like 0x7F), Alt as an ESC prefix.
+// - Focus reports, mouse reports (X10, SGR, urxvt) and a bracketed paste each become one event of
+//   their own type, however the paste is split and however long the pauses inside it.
+// - Every other well-formed sequence is consumed whole and dropped, never leaked as letters: other
+//   CSI and SS3 sequences, OSC/DCS/APC/PM/SOS strings (ended by ST, BEL, CAN or SUB), escapes with
+//   intermediates (ESC ( B), 8-bit C1 introducers (0x9B A is Up, 0x9D opens a string). Invalid
+//   UTF-8 and C1 controls are dropped.
+// - Bounded: a sequence without end (an endless paste, string or parameter list) is dropped as
+//   it streams in; the bytes kept between feeds stay a handful.
 class KeyDecoder {
   public:
     void feed(std::string_view bytes);
@@ -80,32 +97,50 @@ class KeyDecoder {
     // The next complete event, if the bytes fed so far hold one.
     std::optional<Event> next();
 
-    // To be called when no byte has followed for a short while: a lone ESC becomes Esc, ESC plus a
-    // sequence introducer ('[', 'O', ...) becomes Alt plus that character, and any other incomplete
-    // sequence is dropped. Returns at most one event: call next() until empty first, and call this
-    // again while has_pending() (ESC ] ESC gives Alt+] and then Esc).
+    // To be called when no byte has followed for a short while: a lone ESC becomes Esc; ESC plus
+    // one introducer byte ('[', 'O', ']', 'P', '_', '^', 'X', or an intermediate 0x20-0x2F such as
+    // '(') becomes Alt plus that character; any other incomplete key sequence is dropped. Inside a
+    // paste or a string (past its first byte) a pause means nothing: this does nothing there.
+    // Returns at most one event: call next() until empty first, and call this again while
+    // has_pending() (ESC ] ESC gives Alt+] and then Esc).
     std::optional<Event> flush_pending();
 
-    // True while the bytes fed end in an incomplete sequence (flush_pending would act on them).
+    // True while the bytes fed end in an incomplete sequence that a pause would settle (that
+    // flush_pending would act on). False inside a paste or a string, which only their own end
+    // bytes can close.
     bool has_pending() const;
 
   private:
     // Outside Normal, the decoder is inside a sequence whose bytes it drops as they arrive.
-    enum class Mode : std::uint8_t { Normal, String, Paste, LongCsi };
+    // LongCsi and LongEscape: a CSI (or SS3) sequence, or an escape with intermediates, too long
+    // to keep, dropped up to its final byte.
+    enum class Mode : std::uint8_t { Normal, String, Paste, LongCsi, LongEscape };
 
-    // String mode: drops bytes up to the terminator; true when it ended. An introducer followed at
-    // once by another sequence was an Alt key after all: `event` then holds it.
-    bool skip_string(std::optional<Event>& event);
-    bool skip_paste();  // Paste mode: drops bytes up to ESC[201~; true when it ended
-    bool skip_long_csi();
+    // What skipping the inside of a sequence came to: whether the sequence ended, and the event
+    // it ended with, if any (the paste; Alt+] when ESC ] turned out to be a key).
+    struct Skipped {
+        bool ended = false;
+        std::optional<Event> event;
+    };
+
+    Skipped skip_inside();  // by mode_
+    Skipped skip_string();
+    Skipped skip_paste();
+    Skipped skip_overlong();
     std::string_view unread() const { return std::string_view(buffer_).substr(start_); }
     void consume(std::size_t n);
+    void discard_unread();
 
     std::string buffer_;     // bytes fed and not yet decoded start at start_
     std::size_t start_ = 0;  // compacted lazily so feeding stays cheap
     Mode mode_ = Mode::Normal;
-    char string_intro_ = 0;         // String mode: the character after ESC that opened it
-    bool string_has_body_ = false;  // String mode: any byte seen after the introducer
+    char string_intro_ =
+        0;  // String mode: the character after ESC (or its C1 byte's) that opened it
+    bool string_eight_bit_ =
+        false;  // String mode: opened by a C1 byte, so the C1 ST (0x9C) ends it
+    // String mode: nothing but the introducer has come yet, so a pause (or another sequence
+    // straight after) makes it Alt plus the introducer.
+    bool string_may_be_alt_ = false;
 };
 
 }  // namespace kelvorn::tui

@@ -32,8 +32,19 @@ std::string utf8(char32_t c) {
 
 // Events as short readable text, so a failing case shows what came out: "Up shift", "'c' ctrl".
 std::string describe(const Event& e) {
-    if (e.type == Event::Type::Resize) {
-        return "Resize";
+    switch (e.type) {
+        case Event::Type::Key:
+            break;
+        case Event::Type::Resize:
+            return "Resize";
+        case Event::Type::FocusIn:
+            return "FocusIn";
+        case Event::Type::FocusOut:
+            return "FocusOut";
+        case Event::Type::Mouse:
+            return "Mouse";
+        case Event::Type::Paste:
+            return "Paste";
     }
     static const char* const names[] = {
         "Char", "Up",  "Down",   "Left",     "Right",  "Enter",  "Tab", "Backspace", "Esc",
@@ -205,18 +216,29 @@ const std::vector<Case>& real_sequences() {
         {"\x1b[1;1:1C", {"Right"}},
         {"\x1b[3;1:3~", {"Delete release"}},
         {"\x1b[27;5;99~", {"'c' ctrl"}},
-        // Consumed whole, nothing reported: focus, mouse, replies, strings, pastes, unknown keys.
-        {"\x1b[I", {}},
-        {"\x1b[O", {}},
-        {"\x1b[<0;10;5M", {}},
-        {"\x1b[<0;10;5m", {}},
-        {"\x1b[M !!", {}},
-        {"\x1b[M\xe0\xa1\xff", {}},
-        {"\x1b[32;5;3M", {}},
+        // rxvt's shifted and controlled keys: '$' right after the number is the final byte.
+        {"\x1b[2$", {"Insert shift"}},
+        {"\x1b[2$q", {"Insert shift", "'q'"}},
+        {"\x1b[3$", {"Delete shift"}},
+        {"\x1b[23$", {"F11 shift"}},
+        {"\x1b[5@", {"PageUp shift ctrl"}},
+        // Reports that are events of their own: focus, mouse (X10, SGR, urxvt), a paste.
+        {"\x1b[I", {"FocusIn"}},
+        {"\x1b[O", {"FocusOut"}},
+        {"\x1b[<0;10;5M", {"Mouse"}},
+        {"\x1b[<0;10;5m", {"Mouse"}},
+        {"\x1b[M !!", {"Mouse"}},
+        {"\x1b[M\xe0\xa1\xff", {"Mouse"}},
+        {"\x1b[32;5;3M", {"Mouse"}},
+        {"\x1b[200~qqq\x1b[A\x1b[201~", {"Paste"}},  // a paste is not key presses
+        {"\x1b[200~\x1b[200~q\x1b\x1b[20\x1b]\x1b[201~q", {"Paste", "'q'"}},
+        {"\x1b[200~\x1b[201~\x1b[201~", {"Paste"}},
+        // Consumed whole, nothing reported: replies, strings, unknown keys.
         {"\x1b[12;40R", {}},  // cursor position report, not F3
         {"\x1b[?1;2c", {}},
         {"\x1b[>41;380;0c", {}},
         {"\x1b[?2026;2$y", {}},
+        {"\x1b[4;1$y", {}},
         {"\x1b[2 q", {}},
         {"\x1b[99~", {}},
         {"\x1b[E", {}},
@@ -227,8 +249,91 @@ const std::vector<Case>& real_sequences() {
         {"\x1bP1$r0m\x1b\\", {}},
         {"\x1b_Gi=1;OK\x1b\\", {}},
         {"\x1b]52;c;cXE=\x18", {}},
-        {"\x1b[200~qqq\x1b[A\x1b[201~", {}},  // a paste is not key presses
+        {"\x1b]0;t\x1aq", {"'q'"}},
+        {"\x1b]0;\xc5\x9c title\x07", {}},   // U+015C holds the byte of the 8-bit ST
+        {"\x1b^private message\x1b\\", {}},  // PM
+        {"\x1b^q\x07", {}},
+        {"\x1bXstart of string q\x1b\\", {}},  // SOS
         {"\x1b[201~", {}},
+        // Escapes with intermediates (character sets, line attributes, conformance levels).
+        {"\x1b(B", {}},
+        {"\x1b)0", {}},
+        {"\x1b#8", {}},
+        {"\x1b F", {}},
+        {"\x1b%G", {}},
+        {"\x1b$(Bq", {"'q'"}},
+        {"\x1b(0q", {"'q'"}},
+        {"\x1b(", {"'(' alt"}},  // alone, then a pause: Alt plus the character
+        {"\x1b ", {"' ' alt"}},
+        {"\x1b(\x1b[A", {"'(' alt", "Up"}},
+        {"\x1b(\x03", {"'c' ctrl"}},
+        // 8-bit C1 introducers begin what their ESC forms begin; other C1 bytes are dropped.
+        {"\x9b"
+         "A",
+         {"Up"}},
+        {"\x9b"
+         "1;5D",
+         {"Left ctrl"}},
+        {"\x8f"
+         "P",
+         {"F1"}},
+        {"\x8f"
+         "A",
+         {"Up"}},
+        {"\x9b"
+         "I",
+         {"FocusIn"}},
+        {"\x9b"
+         "?1;2c",
+         {}},
+        {"\x9b"
+         "99x",
+         {}},
+        {"\x9b"
+         "200~q\x1b[201~",
+         {"Paste"}},
+        {"\x9d"
+         "0;title\x07",
+         {}},
+        {"\x9d"
+         "0;title\x9c",
+         {}},
+        {"\x9d"
+         "0;title\x9cq",
+         {"'q'"}},
+        {"\x90"
+         "1$r0m\x9c",
+         {}},
+        {"\x90"
+         "1$r0m\x1b\\",
+         {}},
+        {"\x9f"
+         "Gi=1;OK\x9c",
+         {}},
+        {"\x9e"
+         "private\x9c",
+         {}},
+        {"\x98"
+         "string\x9c",
+         {}},
+        {"\x9d", {}},
+        {"\x9b", {}},
+        {"\x9c"
+         "q",
+         {"'q'"}},
+        {"\x85"
+         "q",
+         {"'q'"}},
+        {"\x1b\x9b"
+         "A",
+         {"Up alt"}},
+        // Too long to keep: dropped up to the final byte, whatever the reads.
+        {"\x1b[" + std::string(70, '0') + "1;5Aq", {"'q'"}},
+        {"\x1b[" + std::string(64, '0') + "1~", {}},
+        {"\x1b[" + std::string(63, '0') + "1~", {"Home"}},  // just short enough
+        {"\x1bO" + std::string(70, '5') + "Aq", {"'q'"}},
+        {"\x1b" + std::string(70, '(') + "Bq", {"'q'"}},
+        {"\x1b" + std::string(70, '(') + "\x03", {"'c' ctrl"}},
         // Invalid UTF-8 is dropped; what follows it decodes.
         {"\xff", {}},
         {"\x80", {}},
@@ -294,17 +399,129 @@ TEST(KeyDecoderTest, LoneEscWaitsForThePause) {
     EXPECT_EQ(describe(*decoder.next()), "'A'");
 }
 
+// Feeds the chunks with a pause after each one (the terminal's grace for a lone ESC running out
+// whenever something is pending), then drains.
+std::vector<std::string> decode_with_pauses(const std::vector<std::string>& chunks) {
+    KeyDecoder decoder;
+    std::vector<std::string> out;
+    for (const auto& chunk : chunks) {
+        decoder.feed(chunk);
+        drain(decoder, out);
+        for (int pauses = 0; decoder.has_pending() && pauses < 3; ++pauses) {
+            if (const auto e = decoder.flush_pending()) {
+                out.push_back(describe(*e));
+            }
+            drain(decoder, out);
+        }
+    }
+    return out;
+}
+
+TEST(KeyDecoderTest, PausesInsidePastesAndStringsCutNothing) {
+    struct PauseCase {
+        std::string bytes;
+        std::size_t first_cut;  // before this the sequence is not yet known for what it is
+        std::vector<std::string> events;
+    };
+    const std::vector<PauseCase> cases = {
+        {"\x1b[200~q\x1b[201~z", 6, {"Paste", "'z'"}},
+        {"\x1b[200~a\x1b[20\x1bq\x1b\x1b[201~z", 6, {"Paste", "'z'"}},
+        {"\x1b[200~\x1b]0;x\x07\x1bP\x1b[201~z", 6, {"Paste", "'z'"}},
+        {"\x1b]0;title q\x07z", 3, {"'z'"}},
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\z", 3, {"'z'"}},
+        {"\x1bP1$r0m\x1b\\z", 3, {"'z'"}},
+        {"\x1b_Gi=1;OK\x1b\\z", 3, {"'z'"}},
+        {"\x1b^private q\x1b\\z", 3, {"'z'"}},
+        {"\x1bXstring q\x1b\\z", 3, {"'z'"}},
+        {"\x9d"
+         "0;title q\x9cz",
+         1,
+         {"'z'"}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t cut = c.first_cut; cut < c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + " pause at " + std::to_string(cut));
+            EXPECT_EQ(decode_with_pauses({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.events);
+        }
+        std::vector<std::string> chunks = {c.bytes.substr(0, c.first_cut)};
+        for (std::size_t i = c.first_cut; i < c.bytes.size(); ++i) {
+            chunks.emplace_back(1, c.bytes[i]);
+        }
+        SCOPED_TRACE(testing::PrintToString(c.bytes) + " a pause after every byte");
+        EXPECT_EQ(decode_with_pauses(chunks), c.events);
+    }
+}
+
+TEST(KeyDecoderTest, NothingIsPendingInsideAPasteOrAString) {
+    // An ESC at the end of a read inside a paste may begin its end: it is kept, and no pause can
+    // turn it into Esc.
+    KeyDecoder decoder;
+    decoder.feed("\x1b[200~abc\x1b");
+    EXPECT_FALSE(decoder.next().has_value());
+    EXPECT_FALSE(decoder.has_pending());
+    EXPECT_FALSE(decoder.flush_pending().has_value());
+    decoder.feed("[201~");
+    EXPECT_EQ(describe(*decoder.next()), "Paste");
+
+    decoder.feed("\x1b]0;title\x1b");
+    EXPECT_FALSE(decoder.next().has_value());
+    EXPECT_FALSE(decoder.has_pending());
+    EXPECT_FALSE(decoder.flush_pending().has_value());
+    decoder.feed("\\q");
+    EXPECT_EQ(describe(*decoder.next()), "'q'");
+    EXPECT_FALSE(decoder.has_pending());
+}
+
+TEST(KeyDecoderTest, AHugePasteIsOneEvent) {
+    KeyDecoder decoder;
+    std::vector<std::string> out;
+    decoder.feed("\x1b[200~");
+    const std::string chunk = std::string(4095, 'q') + "\x1b";  // each read ends in an ESC
+    for (int i = 0; i < 1000; ++i) {
+        decoder.feed(chunk);
+        drain(decoder, out);
+        EXPECT_FALSE(decoder.has_pending());
+    }
+    decoder.feed("[201~v");
+    drain(decoder, out);
+    EXPECT_EQ(out, (std::vector<std::string>{"Paste", "'v'"}));
+}
+
+// Reports carry no key; a key is a press unless the terminal reported its kind, and only a
+// character key carries a character.
+void expect_well_formed(const Event& e, bool kind_reported) {
+    if (e.type != Event::Type::Key) {
+        EXPECT_EQ(e.key, KeyEvent{});
+        return;
+    }
+    if (!kind_reported) {
+        EXPECT_EQ(e.key.kind, KeyKind::Press);
+    }
+    EXPECT_EQ(e.key.ch != 0 || e.key.key == Key::Char, e.key.key == Key::Char);
+}
+
 TEST(KeyDecoderTest, EventsArePressesUnlessTheTerminalSaysOtherwise) {
     for (const auto& c : real_sequences()) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
         KeyDecoder decoder;
         decoder.feed(c.bytes);
+        // Only a terminal's own report (ESC[1;1:3A) makes anything but a press.
+        const bool kind_reported = c.bytes.find(':') != std::string::npos;
         while (const auto e = decoder.next()) {
-            // Only a terminal's own report makes anything but a press.
-            if (c.bytes.find(':') == std::string::npos) {
-                EXPECT_EQ(e->key.kind, KeyKind::Press) << testing::PrintToString(c.bytes);
-            }
-            EXPECT_EQ(e->type, Event::Type::Key);
-            EXPECT_EQ(e->key.ch != 0 || e->key.key == Key::Char, e->key.key == Key::Char);
+            expect_well_formed(*e, kind_reported);
+        }
+    }
+}
+
+// Uniform over 0..n-1 (n > 0) by rejection over the engine's raw output, so a seed gives the same
+// input with every standard library.
+std::size_t draw_below(std::mt19937& rng, std::size_t n) {
+    const std::uint64_t range = std::uint64_t{std::mt19937::max()} + 1;
+    const std::uint64_t limit = range - range % n;
+    for (;;) {
+        const std::uint64_t value = rng();
+        if (value < limit) {
+            return static_cast<std::size_t>(value % n);
         }
     }
 }
@@ -314,7 +531,7 @@ std::vector<std::string> random_chunks(const std::string& bytes, std::mt19937& r
     std::vector<std::string> chunks;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 8)(rng);
+        const std::size_t n = 1 + draw_below(rng, 8);
         chunks.push_back(bytes.substr(at, n));
         at += n;
     }
@@ -323,19 +540,17 @@ std::vector<std::string> random_chunks(const std::string& bytes, std::mt19937& r
 
 TEST(KeyDecoderTest, RandomBytesNeverCrashAndSplitsNeverMatter) {
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> length(0, 200);
     // Bytes weighted towards the interesting ones, so sequences actually form.
-    const std::string interesting = "\x1b[O];:?<0123456789~ABCDHPu\x07\\\x18\xc3\xa9\xf0\x9f";
+    const std::string interesting =
+        "\x1b[O];:?<0123456789~ABCDHPuIM$ (#X^_\x07\\\x18\x1a\xc3\xa9\xf0\x9f\x9b\x9d\x9c\x8f";
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
-        const int n = length(rng);
-        for (int i = 0; i < n; ++i) {
-            if (byte(rng) < 128) {
-                bytes += interesting[static_cast<std::size_t>(byte(rng)) % interesting.size()];
-            } else {
-                bytes += static_cast<char>(byte(rng));
-            }
+        const std::size_t n = draw_below(rng, 201);
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool pick_interesting = draw_below(rng, 2) == 0;
+            const std::size_t value = draw_below(rng, 256);
+            bytes += pick_interesting ? interesting[value % interesting.size()]
+                                      : static_cast<char>(value);
         }
         SCOPED_TRACE(testing::PrintToString(bytes));
         const auto whole = decode({bytes});
@@ -343,50 +558,106 @@ TEST(KeyDecoderTest, RandomBytesNeverCrashAndSplitsNeverMatter) {
     }
 }
 
-// A generator of input that mixes known keys with sequences that must vanish.
+// Input that the game must see as nothing (or as one report), with the events it gives.
+struct Noise {
+    std::string bytes;
+    std::vector<std::string> events;
+};
+
+// A generator of input that mixes known keys with sequences that must vanish or be reports.
 class NoiseGenerator {
   public:
     explicit NoiseGenerator(std::uint32_t seed) : rng_(seed) {}
 
     std::mt19937& rng() { return rng_; }
 
-    std::string unknown_sequence() {
-        switch (pick(8)) {
-            case 0: {  // CSI with any parameters and intermediates, a final that is no key
-                std::string s = "\x1b[" + random_text("0123456789;:<=>?", 0, 12) +
-                                random_text(" !\"#$%&'()*+,-./", 0, 2);
-                const std::string finals = "IJKLNTXefghlmnpqrstvwxyz`{|}";
-                return s + finals[pick(finals.size())];
-            }
-            case 1:  // OSC ended by BEL or ST
-                return "\x1b]" + random_text("0123456789;:/abcXYZ qQ", 0, 30) +
-                       (pick(2) == 0 ? "\x07" : "\x1b\\");
+    Noise sequence() {
+        switch (pick(11)) {
+            case 0:
+                return {unknown_csi(), {}};
+            case 1:
+                return {osc(), {}};
             case 2:
-                return "\x1bP" + random_text("$r0123qm;+", 0, 20) + "\x1b\\";
+                return {"\x1bP" + random_text("$r0123qm;+", 0, 20) + "\x1b\\", {}};
             case 3:
-                return "\x1b[200~" + random_text("abcq \r\n\x03\x7f", 0, 40) + "\x1b[201~";
-            case 4: {  // X10 mouse: three raw bytes
-                std::string s = "\x1b[M";
-                for (int i = 0; i < 3; ++i) {
-                    s += static_cast<char>(32 + pick(224));
-                }
-                return s;
-            }
+                return {"\x1b[200~" + random_text("abcq \r\n\x03\x7f\x1b[20~", 0, 40) + "\x1b[201~",
+                        {"Paste"}};
+            case 4:
+                return {x10_mouse(), {"Mouse"}};
             case 5:
-                return "\x1b[<" + std::to_string(pick(64)) + ";" + std::to_string(pick(300)) + ";" +
-                       std::to_string(pick(100)) + (pick(2) == 0 ? "M" : "m");
+                return {sgr_mouse(), {"Mouse"}};
             case 6:
-                return pick(2) == 0 ? "\x1b[I" : "\x1b[O";
+                return pick(2) == 0 ? Noise{"\x1b[I", {"FocusIn"}} : Noise{"\x1b[O", {"FocusOut"}};
+            case 7:
+                return {"\x1b_" + random_text("Gi=1;OKq", 0, 20) + "\x1b\\", {}};
+            case 8:
+                return {pm_or_sos(), {}};
+            case 9:
+                return {escape_with_intermediates(), {}};
             default:
-                return "\x1b_" + random_text("Gi=1;OKq", 0, 20) + "\x1b\\";
+                return {eight_bit_string(), {}};
         }
     }
 
-    std::size_t pick(std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
-    }
+    std::size_t pick(std::size_t n) { return draw_below(rng_, n); }
 
   private:
+    // CSI with any parameters and intermediates and a final that is no key. No '<' first (that
+    // makes ESC[<..m a mouse report) and no '$' (after a bare number it is rxvt's final).
+    std::string unknown_csi() {
+        std::string s = "\x1b[";
+        s += random_text("0123456789;:=>?<", 0, 12);
+        s += random_text(" !\"#%&'()*+,-./", 0, 2);
+        if (s.size() > 2 && s[2] == '<') {
+            s[2] = '=';
+        }
+        const std::string finals = "JKLNTXefghlmnpqrstvwxyz`{|}";
+        s += finals[pick(finals.size())];
+        return s;
+    }
+
+    std::string osc() {  // ended by BEL or ST
+        std::string s = "\x1b]" + random_text("0123456789;:/abcXYZ qQ", 0, 30);
+        s += pick(2) == 0 ? "\x07" : "\x1b\\";
+        return s;
+    }
+
+    std::string x10_mouse() {  // three raw bytes
+        std::string s = "\x1b[M";
+        for (int i = 0; i < 3; ++i) {
+            s += static_cast<char>(32 + pick(224));
+        }
+        return s;
+    }
+
+    std::string sgr_mouse() {
+        std::string s = "\x1b[<" + std::to_string(pick(64));
+        s += ";" + std::to_string(pick(300));
+        s += ";" + std::to_string(pick(100));
+        s += pick(2) == 0 ? "M" : "m";
+        return s;
+    }
+
+    std::string pm_or_sos() {
+        std::string s = pick(2) == 0 ? "\x1b^" : "\x1bX";
+        s += random_text("abcq ;:0123", 0, 20);
+        s += pick(2) == 0 ? "\x07" : "\x1b\\";
+        return s;
+    }
+
+    std::string escape_with_intermediates() {  // ESC ( B, ESC # 8, ESC SP F ...
+        std::string s = "\x1b" + random_text(" !\"#$%&'()*+,-./", 1, 3);
+        s += random_text("0Bq8FGA@~", 1, 1);
+        return s;
+    }
+
+    std::string eight_bit_string() {  // OSC, DCS, APC, PM or SOS opened and closed by C1 bytes
+        std::string s = random_text("\x9d\x90\x9f\x9e\x98", 1, 1);
+        s += random_text("0;titleq\xc3\xa9", 0, 20);
+        s += "\x9c";
+        return s;
+    }
+
     std::string random_text(const std::string& alphabet, std::size_t min, std::size_t max) {
         std::string s;
         const std::size_t n = min + pick(max - min + 1);
@@ -399,13 +670,23 @@ class NoiseGenerator {
     std::mt19937 rng_;
 };
 
+// True when `c` is one key that needs no pause and leaves nothing behind to combine with what
+// follows.
+bool is_self_contained_key(const Case& c) {
+    if (c.events.size() != 1) {
+        return false;
+    }
+    KeyDecoder decoder;
+    decoder.feed(c.bytes);
+    std::vector<std::string> out;
+    drain(decoder, out);
+    return out == c.events && !decoder.has_pending();
+}
+
 TEST(KeyDecoderTest, UnknownSequencesBetweenKeysNeverLeak) {
-    // Known keys that form one event each and need no pause to complete.
     std::vector<const Case*> keys;
     for (const auto& c : real_sequences()) {
-        const bool needs_pause =
-            c.bytes == "\x1b" || c.bytes == "\x1b[" || c.bytes == "\x1bO" || c.bytes == "\x1bP";
-        if (c.events.size() == 1 && !needs_pause) {
+        if (is_self_contained_key(c)) {
             keys.push_back(&c);
         }
     }
@@ -416,7 +697,9 @@ TEST(KeyDecoderTest, UnknownSequencesBetweenKeysNeverLeak) {
         const std::size_t tokens = 1 + noise.pick(30);
         for (std::size_t t = 0; t < tokens; ++t) {
             if (noise.pick(2) == 0) {
-                bytes += noise.unknown_sequence();
+                const Noise n = noise.sequence();
+                bytes += n.bytes;
+                expected.insert(expected.end(), n.events.begin(), n.events.end());
             } else {
                 const Case& key = *keys[noise.pick(keys.size())];
                 bytes += key.bytes;
