@@ -1,27 +1,64 @@
-# The commands a user needs; CMake does the real work.
+# The commands a user needs; CMake does the real work. Each long step says what it does and keeps
+# the tools' output in a log in the build folder, shown when the step fails.
 BUILD ?= build
-JOBS ?= $(shell nproc)
+JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+LIBCXX_BUILD ?= build-libcxx
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+MAKEFLAGS += --no-print-directory
+comma := ,
 
-.PHONY: all configure build run test bench install-test-deps clean
+# Playing needs no test package; testing builds everything. CMAKE_FLAGS come last and win.
+GAME_OPTIONS := -DKELVORN_TESTS=OFF -DKELVORN_BENCH=OFF -DKELVORN_FUZZ=OFF
+TEST_OPTIONS := -DKELVORN_TESTS=ON -DKELVORN_BENCH=ON -DKELVORN_FUZZ=OFF
+LIBCXX_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKELVORN_BENCH=OFF
+FUZZ_OPTIONS := -DCMAKE_CXX_COMPILER=clang++ -DKELVORN_TESTS=OFF -DKELVORN_BENCH=OFF -DKELVORN_FUZZ=ON
 
-all: build
+# The build tool CMake runs is a make of its own: it gets its own job count and no "Entering
+# directory" lines.
+TOOL_ENV := env MAKEFLAGS=--no-print-directory
+QUIETLY := scripts/quietly
+configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
+	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2)
+compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
-configure:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+.PHONY: all run test test-libcxx fuzz bench install-test-deps clean
 
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+# The game and its tools: what `cmake --install` puts in place.
+all:
+	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(BUILD),Building the game and its tools (first time: about a minute)...)
 
-run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target kelvorn
-	@./$(BUILD)/src/kelvorn
+run:
+	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(BUILD),Building the game (first time: about half a minute)...,--target kelvorn)
+	@"$(BUILD)/src/kelvorn"
 
-test: install-test-deps build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# One recipe, so the steps keep their order under make -j.
+test:
+	@scripts/install-test-deps
+	@$(call configure,$(BUILD),$(TEST_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(BUILD),Building the game$(comma) the tests and the benchmarks (first time: about 5 min)...)
+	@echo "Running the tests..."
+	@ctest --test-dir "$(BUILD)" --output-on-failure --progress -j $(JOBS)
 
-bench: build
-	@./$(BUILD)/bench/kelvorn_bench
+# The same tests built with clang++ and libc++ (GoogleTest built from its sources to match).
+test-libcxx:
+	@$(MAKE) test BUILD=$(LIBCXX_BUILD) CMAKE_FLAGS="$(LIBCXX_FLAGS) $(CMAKE_FLAGS)"
+
+# Every fuzz target for FUZZ_SECONDS over a copy of its corpus; a crash fails.
+fuzz:
+	@scripts/install-test-deps
+	@$(call configure,$(FUZZ_BUILD),$(FUZZ_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(FUZZ_BUILD),Building the fuzz targets...,--target kelvorn_fuzz)
+	@scripts/run-fuzz "$(FUZZ_BUILD)" $(FUZZ_SECONDS)
+
+bench:
+	@scripts/install-test-deps
+	@$(call configure,$(BUILD),$(TEST_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(BUILD),Building the benchmarks...,--target kelvorn_bench)
+	@"$(BUILD)/bench/kelvorn_bench"
 
 install-test-deps:
 	@scripts/install-test-deps

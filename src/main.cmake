@@ -16,8 +16,9 @@ target_include_directories(kelvorn PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated
 target_link_libraries(kelvorn PRIVATE kelvorn_frontend)
 add_dependencies(kelvorn kelvorn_version)
 kelvorn_warnings(kelvorn)
-if(NOT KELVORN_SANITIZE)
-  # The C++ runtime linked in: the game maps fewer pages and starts faster.
+if(NOT KELVORN_SANITIZE AND NOT KELVORN_FUZZ AND NOT KELVORN_LIBCXX)
+  # The GNU C++ runtime linked in: the game maps fewer pages and starts faster. libc++ is linked
+  # as the system ships it.
   target_link_options(kelvorn PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 

@@ -1,0 +1,3 @@
+// Angle brackets do not hide an arrow.
+#include <frontend/play_screen.hpp>
+#include "rules/level.hpp"

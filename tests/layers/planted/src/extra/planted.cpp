@@ -1,0 +1,2 @@
+// A folder no layer names.
+#include "rules/game.hpp"

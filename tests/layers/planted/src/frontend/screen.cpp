@@ -1,0 +1,3 @@
+#include "tui/box.hpp"
+#include "rules/game.hpp"
+#include "dungeon/room.hpp"

@@ -1,0 +1,2 @@
+#include "rules/game.hpp"
+#include "dungeon/room.hpp"

@@ -1,0 +1,2 @@
+// Only the game builds levels with the generator.
+#include "dungeon/room.hpp"

@@ -1,0 +1,2 @@
+#include "frontend/play_screen.hpp"
+#include "tui/frame.hpp"
