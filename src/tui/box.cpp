@@ -51,7 +51,9 @@ void draw_title(Frame& frame, Rect area, const Box& box, const Title& title) {
         if (x + c.width > last + 1) {
             break;  // cut where the side ends; a wide character never sticks out half
         }
-        put_line(frame, x, y, rest.substr(0, c.length), box.side_colour);
+        if (c.width > 0) {
+            put_line(frame, x, y, rest.substr(0, c.length), box.side_colour);
+        }
         if (c.width == 2) {
             put_line(frame, x + 1, y, " ", box.side_colour);
         }
@@ -111,6 +113,10 @@ void draw_box(Frame& frame, Rect area, const Box& box) {
     for (const Title& title : box.titles) {
         draw_title(frame, area, box, title);
     }
+}
+
+Colour text_colour(const Box& box) {
+    return box.background == BLACK ? box.side_colour : DEFAULT;
 }
 
 Rect inner_area(Rect area, Sides sides) {

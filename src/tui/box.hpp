@@ -38,8 +38,13 @@ struct Box {
 // its side between the corners (or the box's edge columns where a side is missing), keeps the side
 // colour and is cut when longer than that span; a left title starts at the span's first column, a
 // centred one at first column + floor(free width / 2). Titles are measured in columns: one per
-// character, two for a wide character. Everything is clipped to the frame.
+// character, two for a wide character, none for an invisible one (which is left out). Everything is
+// clipped to the frame.
 void draw_box(Frame& frame, Rect area, const Box& box);
+
+// The foreground for text in the box: the terminal default, except in a black box, where a light
+// theme's default would be black on black: there the text takes the box's side colour.
+Colour text_colour(const Box& box);
 
 // The rectangle less one row for each drawn top or bottom side and one column for each drawn left
 // or right side (never negative).

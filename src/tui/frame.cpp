@@ -9,79 +9,49 @@ namespace kelvorn::tui {
 
 namespace {
 
-// Line and paragraph separators break lines in some terminals: treat them like controls.
-constexpr bool must_replace(char32_t c) {
-    return is_control(c) || c == 0x2028 || c == 0x2029;
+constexpr bool shown(CharacterKind kind) {
+    return kind == CharacterKind::Narrow || kind == CharacterKind::Wide;
+}
+
+// Copies the marks at the start of `rest` behind the `length` bytes already in `bytes`, as many
+// as fit, and skips invisible characters; stops at anything else. Returns the new length.
+std::size_t append_marks(std::string_view rest, char* bytes, std::size_t length) {
+    while (!rest.empty()) {
+        const DecodedCodePoint next = decode_utf8(rest);
+        const CharacterKind kind = character_kind(next);
+        if (kind == CharacterKind::Mark) {
+            if (length + next.length > Cell::SYMBOL_CAPACITY) {
+                break;
+            }
+            std::memcpy(bytes + length, rest.data(), next.length);
+            length += next.length;
+        } else if (kind != CharacterKind::Invisible) {
+            break;
+        }
+        rest.remove_prefix(next.length);
+    }
+    return length;
 }
 
 }  // namespace
 
 void Cell::set_other_symbol(std::string_view utf8) {
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t size = utf8.size();
-    // The common cases take no general decoding: one printable ASCII character, or one character
-    // of two or three bytes (line drawing, shades, Greek letters, CJK).
-    char32_t c = 0x7F;  // anything that is not a printable single-byte character
-    if (size == 1) {
-        c = in[0];
-    } else if (size == 2 && in[0] >= 0xC2u && in[0] <= 0xDFu && (in[1] & 0xC0u) == 0x80u) {
-        c = ((in[0] & 0x1Fu) << 6) | (in[1] & 0x3Fu);
-    } else if (size == 3 && (in[0] & 0xF0u) == 0xE0u && (in[1] & 0xC0u) == 0x80u &&
-               (in[2] & 0xC0u) == 0x80u) {
-        c = ((in[0] & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
-        if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) {
-            c = 0x7F;  // overlong or a surrogate
-        }
-    }
-    if (size == 1 ? (c >= 0x20 && c < 0x7F) : (c >= 0xA0 && !must_replace(c))) {
-        const int width = c < 0x300 ? 1 : column_width(c);
-        if (width != 0) {
-            char stored[SYMBOL_CAPACITY] = {};
-            stored[0] = static_cast<char>(in[0]);
-            if (size > 1) {
-                stored[1] = static_cast<char>(in[1]);
-            }
-            if (size > 2) {
-                stored[2] = static_cast<char>(in[2]);
-            }
-            std::memcpy(bytes_, stored, SYMBOL_CAPACITY);
-            meta_ = static_cast<std::uint8_t>(size | (width == 2 ? WIDE_FLAG : 0));
-            return;
-        }
-    }
-    std::memset(bytes_, 0, SYMBOL_CAPACITY);
-    if (size == 0) {
-        bytes_[0] = ' ';
-        meta_ = 1;
-        return;
-    }
+    char stored[SYMBOL_CAPACITY] = {};
     const DecodedCodePoint first = decode_utf8(utf8);
-    const int first_width =
-        first.valid && !must_replace(first.value) ? column_width(first.value) : 0;
-    if (first_width == 0) {
-        // Invalid, a control, or a mark with nothing to sit on: the replacement character.
-        meta_ = static_cast<std::uint8_t>(encode_utf8(REPLACEMENT_CHARACTER, bytes_));
-        return;
+    const CharacterKind kind = character_kind(first);
+    std::size_t length = 0;
+    if (utf8.empty()) {
+        stored[0] = ' ';
+        length = 1;
+    } else if (!shown(kind)) {
+        // Broken, unfit, or a mark or invisible character with nothing to sit on.
+        length = encode_utf8(REPLACEMENT_CHARACTER, stored);
+    } else {
+        std::memcpy(stored, utf8.data(), first.length);
+        length = append_marks(utf8.substr(first.length), stored, first.length);
     }
-    std::memcpy(bytes_, utf8.data(), first.length);
-    std::size_t length = first.length;
-    // Zero-width marks that follow the character belong to it, as many as fit; anything else that
-    // follows (another character, a control, broken UTF-8) is not part of this cell.
-    for (std::size_t at = first.length; at < utf8.size();) {
-        const DecodedCodePoint next = decode_utf8(utf8.substr(at));
-        if (!next.valid || must_replace(next.value) || column_width(next.value) != 0) {
-            break;
-        }
-        if (!is_format_character(next.value)) {
-            if (length + next.length > SYMBOL_CAPACITY) {
-                break;
-            }
-            std::memcpy(bytes_ + length, utf8.data() + at, next.length);
-            length += next.length;
-        }
-        at += next.length;
-    }
-    meta_ = static_cast<std::uint8_t>(length | (first_width == 2 ? WIDE_FLAG : 0));
+    std::memcpy(bytes_, stored, SYMBOL_CAPACITY);
+    meta_ = static_cast<std::uint8_t>(length | (kind == CharacterKind::Wide ? WIDE_FLAG : 0));
 }
 
 Frame::Frame(std::uint16_t width, std::uint16_t height) {

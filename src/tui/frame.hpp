@@ -21,11 +21,12 @@ struct Rect {
 };
 
 // One screen cell. The symbol is one character stored inline (no allocation) in its terminal-safe
-// form: set_symbol keeps the first code point plus the combining marks that follow it (as many as
-// fit), drops format characters after it (zero-width joiners, bidirectional controls, variation
-// selectors), turns controls (C0, DEL, C1, line and paragraph separators), invalid UTF-8 and a
-// lone zero-width mark into U+FFFD, and an empty symbol into " ". A cell is therefore always safe
-// to send to the terminal as it stands, and its width (one column, or two when wide()) is known.
+// form, as unicode.hpp's character table says: set_symbol keeps the first code point plus the
+// combining marks that follow it (as many as fit), drops invisible characters after it (zero-width
+// joiners, bidirectional controls and isolates, variation selectors), turns unfit code points
+// (C0, DEL, C1, separators, unassigned), invalid UTF-8 and a lone mark or invisible character
+// into U+FFFD, and an empty symbol into " ". A cell is therefore always safe to send to the
+// terminal as it stands, and its width (one column, or two when wide()) is known.
 class Cell {
   public:
     static constexpr std::size_t SYMBOL_CAPACITY = 12;  // bytes of UTF-8 kept inline

@@ -1,112 +1,128 @@
 #include "tui/text.hpp"
 
+#include <algorithm>
+
 #include "tui/unicode.hpp"
 
 namespace kelvorn::tui {
 
 namespace {
 
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
 constexpr bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The character at `at`; plain ASCII (not followed by a combining mark) without decoding.
-CharacterSpan character_at(std::string_view line, std::size_t at) {
-    if (static_cast<unsigned char>(line[at]) < 0x80u &&
-        (at + 1 == line.size() || static_cast<unsigned char>(line[at + 1]) < 0x80u)) {
-        return CharacterSpan{1, 1};
+std::size_t blanks_at_start(std::string_view text) {
+    std::size_t count = 0;
+    while (count < text.size() && is_blank(text[count])) {
+        ++count;
     }
-    return next_character(line.substr(at));
+    return count;
+}
+
+// The columns of the word at the start of `text`, measured no further than just past `limit`:
+// a longer word is split anyway.
+int word_width(std::string_view text, int limit) {
+    int width = 0;
+    while (!text.empty() && !is_blank(text[0]) && width <= limit) {
+        const CharacterSpan c = next_character(text);
+        width += c.width;
+        text.remove_prefix(c.length);
+    }
+    return width;
 }
 
 }  // namespace
 
-TextWriter::TextWriter(Frame& frame, Rect inner) : frame_(frame), inner_(inner) {}
+TextWriter::TextWriter(Frame& frame, Rect inner, Colour foreground)
+    : frame_(frame), inner_(inner), foreground_(foreground) {}
 
-void TextWriter::new_row() {
+bool TextWriter::next_row() {
     ++row_;
+    column_ = 0;
+    return !full();
 }
 
 void TextWriter::put(int column, std::string_view symbol) {
     if (Cell* c = frame_.cell(inner_.x + column, inner_.y + row_)) {
         c->set_symbol(symbol);
-        c->fg = Colour::terminal_default();
+        c->fg = foreground_;
     }
+}
+
+bool TextWriter::space_for_word(int blanks, int word_width) {
+    if (column_ == 0) {
+        return true;  // blanks at the start of a row are dropped
+    }
+    if (column_ + blanks + word_width > inner_.width) {
+        return next_row();  // so are the blanks at the break
+    }
+    for (int i = 0; i < blanks; ++i) {
+        put(column_++, " ");
+    }
+    return true;
+}
+
+std::size_t TextWriter::place_word(std::string_view text) {
+    std::size_t placed = 0;
+    while (placed < text.size() && !is_blank(text[placed])) {
+        const CharacterSpan c = next_character(text.substr(placed));
+        std::string_view symbol = text.substr(placed, c.length);
+        int width = c.width;
+        if (width > inner_.width) {
+            symbol = REPLACEMENT;  // a wide character in a one-column area
+            width = 1;
+        }
+        if (column_ + width > inner_.width && !next_row()) {
+            break;
+        }
+        if (width > 0) {
+            put(column_, symbol);
+        }
+        if (width == 2) {
+            put(column_ + 1, " ");
+        }
+        column_ += width;
+        placed += c.length;
+    }
+    return placed;
 }
 
 bool TextWriter::write_line(std::string_view line) {
     if (full()) {
         return false;
     }
-    const int width = inner_.width;
-    if (width == 0) {
+    if (inner_.width == 0) {
         row_ = inner_.height;  // nothing can ever be shown
         return false;
     }
-    int column = 0;
-    std::size_t at = 0;
-    while (at < line.size() && !full()) {
-        // The blanks before the next word, then the word itself.
-        int blanks = 0;
-        while (at < line.size() && is_blank(line[at])) {
-            ++blanks;
-            ++at;
-        }
-        if (at == line.size()) {
+    column_ = 0;
+    while (!line.empty()) {
+        const std::size_t blanks = blanks_at_start(line);
+        line.remove_prefix(blanks);
+        if (line.empty()) {
             break;  // blanks at the end of a line show nothing
         }
-        // Measure the word, but no further than a row: a longer word is split anyway.
-        int word_width = 0;
-        for (std::size_t i = at; i < line.size() && !is_blank(line[i]) && word_width <= width;) {
-            const CharacterSpan c = character_at(line, i);
-            word_width += c.width;
-            i += c.length;
+        // More blanks than a row holds break the row whatever follows.
+        const auto shown_blanks = static_cast<int>(std::min<std::size_t>(blanks, inner_.width));
+        if (!space_for_word(shown_blanks, word_width(line, inner_.width))) {
+            break;
         }
-        if (column > 0) {
-            if (column + blanks + word_width <= width) {
-                for (int i = 0; i < blanks; ++i) {
-                    put(column++, " ");
-                }
-            } else {
-                new_row();  // blanks at the break are dropped
-                column = 0;
-                if (full()) {
-                    break;
-                }
-            }
-        }
-        // Place the word from `column`, splitting it across rows when it is longer than a row.
-        while (at < line.size() && !is_blank(line[at])) {
-            const CharacterSpan c = character_at(line, at);
-            std::string_view symbol = line.substr(at, c.length);
-            int cell_width = c.width;
-            if (cell_width > width) {
-                symbol = "\xEF\xBF\xBD";  // a wide character in a one-column area
-                cell_width = 1;
-            }
-            if (column + cell_width > width) {
-                new_row();
-                column = 0;
-                if (full()) {
-                    break;
-                }
-            }
-            put(column, symbol);
-            if (cell_width == 2) {
-                put(column + 1, " ");
-            }
-            column += cell_width;
-            at += c.length;
+        line.remove_prefix(place_word(line));
+        if (full()) {
+            break;
         }
     }
     if (!full()) {
-        new_row();  // the next line starts on a row of its own
+        next_row();  // the next line starts on a row of its own
     }
     return !full();
 }
 
-void draw_text(Frame& frame, Rect inner, std::string_view text) {
-    TextWriter writer(frame, inner);
+void draw_text(Frame& frame, Rect inner, std::string_view text, Colour foreground) {
+    TextWriter writer(frame, inner, foreground);
     while (true) {
         const std::size_t end = text.find('\n');
         if (!writer.write_line(text.substr(0, end)) || end == std::string_view::npos) {

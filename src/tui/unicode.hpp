@@ -1,9 +1,13 @@
-// Just enough Unicode for a character-cell screen: decoding UTF-8 leniently and telling how many
-// columns a code point takes. No grapheme clusters, no normalisation, no terminal I/O.
+// Just enough Unicode for a character-cell screen: the layer's one UTF-8 decoder and what each
+// code point is to a cell (its columns, or that it never enters one), from one generated table.
+// No grapheme clusters, no normalisation, no terminal I/O.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "tui/unicode_table.hpp"
 
 namespace kelvorn::tui {
 
@@ -15,10 +19,63 @@ struct DecodedCodePoint {
     bool valid = false;      // false for a malformed sequence (value is then U+FFFD, length >= 1)
 };
 
+namespace utf8_detail {
+
+// What a lead byte promises: the sequence's length (0: not a lead byte), its payload bits, and
+// the range its second byte must lie in, which rules out overlong forms, surrogates and values
+// past U+10FFFF.
+struct Lead {
+    std::size_t length = 0;
+    char32_t bits = 0;
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
+};
+
+constexpr Lead lead_of(unsigned char byte) {
+    using Byte = unsigned char;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        return Lead{2, byte & 0x1Fu};
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+        return Lead{3, byte & 0x0Fu, Byte(byte == 0xE0 ? 0xA0 : 0x80),
+                    Byte(byte == 0xED ? 0x9F : 0xBF)};
+    }
+    if (byte >= 0xF0 && byte <= 0xF4) {
+        return Lead{4, byte & 0x07u, Byte(byte == 0xF0 ? 0x90 : 0x80),
+                    Byte(byte == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return Lead{};
+}
+
+}  // namespace utf8_detail
+
 // Decodes the code point at the start of `text`. Malformed input (stray continuation bytes,
 // truncated sequences, overlong forms, surrogates, values above U+10FFFF) yields U+FFFD and
 // consumes the maximal invalid prefix (at least one byte), so a scan always makes progress.
-DecodedCodePoint decode_utf8(std::string_view text);
+constexpr DecodedCodePoint decode_utf8(std::string_view text) {
+    if (text.empty()) {
+        return DecodedCodePoint{REPLACEMENT_CHARACTER, 0, false};
+    }
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80) {
+        return DecodedCodePoint{first, 1, true};
+    }
+    const utf8_detail::Lead lead = utf8_detail::lead_of(first);
+    if (lead.length == 0) {
+        return DecodedCodePoint{REPLACEMENT_CHARACTER, 1, false};
+    }
+    char32_t value = lead.bits;
+    for (std::size_t i = 1; i < lead.length; ++i) {
+        const auto next = static_cast<unsigned char>(i < text.size() ? text[i] : '\0');
+        const unsigned char low = i == 1 ? lead.second_low : 0x80;
+        const unsigned char high = i == 1 ? lead.second_high : 0xBF;
+        if (next < low || next > high) {
+            return DecodedCodePoint{REPLACEMENT_CHARACTER, i, false};
+        }
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    return DecodedCodePoint{value, lead.length, true};
+}
 
 // Appends the UTF-8 form of `code_point` (U+FFFD for surrogates and values above U+10FFFF).
 // Returns the number of bytes written to `out`, which must hold 4 bytes.
@@ -29,24 +86,73 @@ constexpr bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// Columns a printable code point takes on the terminal: 0 for combining marks and other
-// zero-width characters, 2 for East Asian wide and fullwidth characters (CJK, Hangul, emoji
-// shown as pictures), 1 for everything else. Controls are reported as 1 (they are replaced).
-int column_width(char32_t c);
-
-// Zero-width characters that carry no mark of their own and only steer other text: zero-width
-// spaces and joiners, bidirectional controls, variation selectors, tags, the byte order mark.
-// A cell drops them (they could change how the terminal lays out or orders what follows).
-bool is_format_character(char32_t c);
-
-// One character as laid out in a cell: a code point and the zero-width marks that follow it.
-struct CharacterSpan {
-    std::size_t length = 0;  // bytes, at least 1 unless the text is empty
-    int width = 0;           // columns it takes once stored in a cell: 1 or 2 (0 for empty text)
+// What a code point is to a cell, by current Unicode and counted as glibc's wcwidth counts in a
+// UTF-8 locale (tools/unicode_widths.py makes the table and says how).
+enum class CharacterKind : std::uint8_t {
+    Narrow = 0,  // one column
+    Wide = 1,    // two columns: East Asian wide and fullwidth, emoji shown as pictures
+    Mark = 2,    // no column of its own: a combining mark, drawn on the character before it
+    // No column and no mark: format characters (zero-width spaces and joiners, bidirectional
+    // controls and isolates, the byte order mark, tags) and variation selectors. They only steer
+    // how the terminal lays out or orders other text, so a cell drops them.
+    Invisible = 3,
+    // Never shown as itself: controls, surrogates, line and paragraph separators, noncharacters
+    // and unassigned code points (whose width no one can know yet). A cell shows U+FFFD.
+    Unfit = 4,
 };
 
-// The character at the start of `text`. Controls, invalid UTF-8 and a mark with nothing before it
-// are one narrow character each (a cell shows them as U+FFFD).
-CharacterSpan next_character(std::string_view text);
+inline CharacterKind character_kind(char32_t c) {
+    if (c >= 0x110000) {
+        return CharacterKind::Unfit;
+    }
+    const std::size_t block = unicode_table::BLOCK_OF[c >> unicode_table::BLOCK_BITS];
+    const std::size_t in_block = (c & ((1u << unicode_table::BLOCK_BITS) - 1)) >> 1;
+    const unsigned pair = unicode_table::KINDS[block * unicode_table::BLOCK_BYTES + in_block];
+    return static_cast<CharacterKind>((c & 1u) != 0 ? pair >> 4 : pair & 0x0Fu);
+}
+
+// The kind of a decoded code point; broken UTF-8 is unfit.
+inline CharacterKind character_kind(const DecodedCodePoint& decoded) {
+    return decoded.valid ? character_kind(decoded.value) : CharacterKind::Unfit;
+}
+
+// Columns a code point takes once it is in a cell: 2 when wide, 0 for marks and invisible
+// characters, 1 for everything else (an unfit one is shown as U+FFFD, which takes one).
+inline int column_width(char32_t c) {
+    switch (character_kind(c)) {
+        case CharacterKind::Wide:
+            return 2;
+        case CharacterKind::Mark:
+        case CharacterKind::Invisible:
+            return 0;
+        case CharacterKind::Narrow:
+        case CharacterKind::Unfit:
+            break;
+    }
+    return 1;
+}
+
+// One character as laid out in a cell: a code point and the marks and invisible characters that
+// follow it.
+struct CharacterSpan {
+    std::size_t length = 0;  // bytes, at least 1 unless the text is empty
+    // Columns it takes once stored in a cell: 1 or 2; 0 for empty text and for an invisible
+    // character with nothing before it, which shows nothing and is skipped.
+    int width = 0;
+};
+
+// The character at the start of `text` when it is not plain ASCII (see next_character).
+CharacterSpan next_other_character(std::string_view text);
+
+// The character at the start of `text`. Controls, unfit code points, invalid UTF-8 and a mark with
+// nothing before it are one narrow character each (a cell shows them as U+FFFD).
+inline CharacterSpan next_character(std::string_view text) {
+    // ASCII is never followed by anything that belongs to it unless a non-ASCII byte comes next.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80 &&
+        (text.size() == 1 || static_cast<unsigned char>(text[1]) < 0x80)) {
+        return CharacterSpan{1, 1};
+    }
+    return next_other_character(text);
+}
 
 }  // namespace kelvorn::tui

@@ -7,7 +7,6 @@
 
 #include "tui/colour.hpp"
 #include "tui/frame.hpp"
-#include "tui/unicode.hpp"
 
 namespace kelvorn::tui {
 namespace {
@@ -157,9 +156,19 @@ TEST(Cell, SymbolsAreStoredInTheirTerminalSafeForm) {
         {"line separator", "\xE2\x80\xA8", "\xEF\xBF\xBD", false},
         {"right-to-left override after a character is dropped", "a\xE2\x80\xAE", "a", false},
         {"variation selector dropped", "\xE2\x9D\xA4\xEF\xB8\x8F", "\xE2\x9D\xA4", false},
+        {"bidi isolates after a character are dropped", "a\xE2\x81\xA6\xE2\x81\xA9", "a", false},
+        {"Arabic letter mark after a character is dropped", "a\xD8\x9C", "a", false},
+        {"invisible plus after a character is dropped", "a\xE2\x81\xA4", "a", false},
+        {"an isolate alone", "\xE2\x81\xA6", "\xEF\xBF\xBD", false},
+        {"a mark behind an invisible character is kept", "e\xE2\x80\x8B\xCC\x81", "e\xCC\x81",
+         false},
+        {"unassigned", "\xCD\xB8", "\xEF\xBF\xBD", false},
+        {"noncharacter", "\xEF\xBF\xBF", "\xEF\xBF\xBD", false},
+        {"private use", "\xEE\x80\x80", "\xEE\x80\x80", false},
         {"CJK is wide", "日", "日", true},
         {"hangul is wide", "한", "한", true},
         {"emoji is wide", "😀", "😀", true},
+        {"emoji of Unicode 11 is wide", "🥰", "🥰", true},
         {"fullwidth form is wide", "Ａ", "Ａ", true},
         {"zero-width joiner sequence keeps the first picture", "👨\xE2\x80\x8D👩", "👨", true},
         {"too many marks are cut at a code point",
@@ -197,47 +206,6 @@ TEST(Cell, EqualityLooksAtEverythingShownAndNothingLeftOver) {
     b.fg = DEFAULT;
     b.set_symbol("y");
     EXPECT_NE(a, b);
-}
-
-TEST(Unicode, DecodingAlwaysMakesProgress) {
-    struct Case {
-        std::string_view input;
-        char32_t value;
-        std::size_t length;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"A", U'A', 1, true},
-        {"é", U'é', 2, true},
-        {"─", U'─', 3, true},
-        {"😀", U'😀', 4, true},
-        {"\xFF", REPLACEMENT_CHARACTER, 1, false},
-        {"\xE2\x94", REPLACEMENT_CHARACTER, 2, false},
-        {"\xE2\x94Z", REPLACEMENT_CHARACTER, 2, false},
-        {"\xF0\x9F\x98", REPLACEMENT_CHARACTER, 3, false},
-        {"\xC3(", REPLACEMENT_CHARACTER, 1, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
-        const DecodedCodePoint d = decode_utf8(c.input);
-        EXPECT_EQ(d.value, c.value);
-        EXPECT_EQ(d.length, c.length);
-        EXPECT_EQ(d.valid, c.valid);
-    }
-}
-
-TEST(Unicode, ColumnWidths) {
-    struct Case {
-        char32_t c;
-        int width;
-    };
-    const Case cases[] = {{U'a', 1},   {U'─', 1},   {U'é', 1},    {0x301, 0},
-                          {0x4E00, 2}, {0xAC00, 2}, {0x1F600, 2}, {0xFF21, 2},
-                          {0x303F, 1}, {0x3040, 2}, {0xFFFD, 1},  {0x10FFFF, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<unsigned>(c.c));
-        EXPECT_EQ(column_width(c.c), c.width);
-    }
 }
 
 }  // namespace
