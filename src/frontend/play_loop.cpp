@@ -3,29 +3,26 @@
 namespace kelvorn::play_loop {
 namespace {
 
-struct Step {
-    std::int16_t dx = 0;
-    std::int16_t dy = 0;
-};
+using game::Offset;
 
-std::optional<Step> arrow_step(tui::Key key) {
+std::optional<Offset> arrow_step(tui::Key key) {
     switch (key) {
         case tui::Key::Left:
-            return Step{-1, 0};
+            return Offset{-1, 0};
         case tui::Key::Right:
-            return Step{1, 0};
+            return Offset{1, 0};
         case tui::Key::Up:
-            return Step{0, -1};
+            return Offset{0, -1};
         case tui::Key::Down:
-            return Step{0, 1};
+            return Offset{0, 1};
         default:
             return std::nullopt;
     }
 }
 
 // Every arrow press runs all three calls, even when the move was refused.
-void move(game::Game& game, Step step) {
-    const game::Offset back = game.move_player(step.dx, step.dy);
+void move(game::Game& game, Offset step) {
+    const Offset back = game.move_player(step.dx, step.dy);
     if (!game.player_fights_monster()) {
         game.move_player(back.dx, back.dy);
     }

@@ -5,6 +5,7 @@
 
 #include "dungeon/level_generator.hpp"
 #include "rules/fatal.hpp"
+#include "rules/fight.hpp"
 
 namespace kelvorn::game {
 namespace {
@@ -109,21 +110,11 @@ bool Game::player_fights_monster() {
         return true;
     }
     monster::Monster& monster = *element.monster;
-    const std::string name(monster.get_name());
-
-    const std::uint64_t blow = player.damage();
-    monster.decrease_life(blow);
-    if (monster.is_dead()) {
+    if (fight::player_strikes(player, monster, messages)) {
         player.experience += monster.get_experience_gain();
-        messages.push_front("you hit " + name + " for " + std::to_string(blow) +
-                            " damage and kill it.");
         return true;
     }
-    messages.push_front("you hit " + name + " for " + std::to_string(blow) + " damage.");
-    const std::uint64_t hit = monster.damage();
-    const std::int16_t m = low16(hit);
-    player.change_life(static_cast<std::int16_t>(-m));
-    messages.push_front(name + " hits you for " + std::to_string(m) + " damage.");
+    fight::monster_strikes(monster, player, messages);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "rules/level.hpp"
 #include "rules/message_log.hpp"
 #include "rules/player.hpp"
+#include "rules/position.hpp"
 #include "rules/tick.hpp"
 
 namespace kelvorn::game {
@@ -17,11 +18,7 @@ inline constexpr std::uint64_t LEVEL_COUNT = 4;
 
 enum class GameState : std::uint8_t { Running = 0, Dead = 1, Won = 2 };
 
-struct Offset {
-    std::int16_t dx = 0;
-    std::int16_t dy = 0;
-    friend bool operator==(const Offset&, const Offset&) = default;
-};
+using position::Offset;
 
 class Game {
   public:

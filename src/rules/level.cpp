@@ -2,32 +2,107 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
 #include "rules/fatal.hpp"
+#include "rules/fight.hpp"
 #include "rules/player.hpp"
 
 namespace kelvorn::level {
 namespace {
 
-// The step a monster's draw of 0 to 4 proposes.
-constexpr std::array<std::array<std::int16_t, 2>, 5> STEPS{
-    {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+using position::Offset;
 
-// The x and y a 16-bit step leads to, when that stays on the board.
-struct Target {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-};
+// The step a monster's draw of 0 to 4 proposes: stay, right, left, down, up.
+constexpr std::array<Offset, 5> STEPS{{{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 
-std::optional<Target> step_target(std::uint64_t x, std::uint64_t y, std::int16_t dx,
-                                  std::int16_t dy) {
-    const std::uint16_t tx = position::offset16(x, dx);
-    const std::uint16_t ty = position::offset16(y, dy);
+// The cell a 16-bit step leads to, when that stays on the board.
+std::optional<Coordinates> step_target(std::uint64_t x, std::uint64_t y, Offset step) {
+    const std::uint16_t tx = position::offset16(x, step.dx);
+    const std::uint16_t ty = position::offset16(y, step.dy);
     if (!on_board(tx, ty)) {
         return std::nullopt;
     }
-    return Target{tx, ty};
+    return Coordinates{tx, ty};
+}
+
+// Whether any monster, dead or alive, stands on the cell (levels are not compared).
+bool taken_by_a_monster(const Level& level, Coordinates cell) {
+    return std::any_of(level.monsters.begin(), level.monsters.end(), [&](const auto& monster) {
+        const position::Position& at = monster->get_immutable_position();
+        return at.x == cell.x && at.y == cell.y;
+    });
+}
+
+// A monster may step onto any cell of the board that is not rock and that no monster
+// holds: stairs, the start, the exit and artifacts do not stop it.
+bool monster_may_step(const Level& level, const position::Position& from, Offset step) {
+    const auto target = step_target(from.x, from.y, step);
+    return target.has_value() && !taken_by_a_monster(level, *target) &&
+           level.cell_at(target->x, target->y) != CellType::Wall;
+}
+
+bool has_a_way_out(const Level& level, const position::Position& from) {
+    return std::any_of(STEPS.begin() + 1, STEPS.end(),
+                       [&](Offset step) { return monster_may_step(level, from, step); });
+}
+
+// Draws steps until one is allowed; the caller made sure one is.
+Offset draw_step(const Level& level, const position::Position& from) {
+    Offset step;
+    do {
+        const std::uint64_t choice = level.rng->uniform_inclusive(0, STEPS.size() - 1);
+        step = STEPS[choice];
+    } while (!monster_may_step(level, from, step));
+    return step;
+}
+
+// Living monsters act on the ticks their step interval divides.
+bool is_due(const monster::Monster& monster, tick::Tick tick) {
+    if (monster.is_dead()) {
+        return false;
+    }
+    const tick::Tick interval = monster.get_ticks_between_steps();
+    if (interval == 0) {
+        fatal::internal_error("a monster's step interval is 0!");
+    }
+    return tick % interval == 0;
+}
+
+// The monster's hit and the player's counter-blow; unless the player died of the hit, the
+// monster goes back the way it came.
+void attack(monster::Monster& monster, Offset step, player::Player& player,
+            message_log::MessageLog& messages) {
+    fight::monster_strikes(monster, player, messages);
+    fight::player_strikes(player, monster, messages);
+    if (player.life > 0) {
+        monster.get_position().change(static_cast<std::int16_t>(-step.dx),
+                                      static_cast<std::int16_t>(-step.dy));
+    }
+}
+
+// One step of a due monster; walled in or boxed in by other monsters, it waits this tick
+// without drawing. Stepping onto the player is an attack.
+void act(Level& level, monster::Monster& monster, player::Player& player,
+         message_log::MessageLog& messages) {
+    const position::Position& from = monster.get_immutable_position();
+    if (!has_a_way_out(level, from)) {
+        return;
+    }
+    const Offset step = draw_step(level, from);
+    position::Position& position = monster.get_position();
+    position.change(step.dx, step.dy);
+    if (position.x == player.position.x && position.y == player.position.y) {
+        attack(monster, step, player, messages);
+    }
+}
+
+// Removes the first element of `list` that `matches`, if any; the others keep their order.
+template <class List, class Predicate>
+void erase_first(List& list, Predicate matches) {
+    const auto found = std::find_if(list.begin(), list.end(), matches);
+    if (found != list.end()) {
+        list.erase(found);
+    }
 }
 
 }  // namespace
@@ -110,97 +185,21 @@ void Level::discover(const position::Position& position) {
 }
 
 bool Level::can_player_move(const player::Player& player, std::int16_t dx, std::int16_t dy) const {
-    const auto target = step_target(player.position.x, player.position.y, dx, dy);
+    const auto target = step_target(player.position.x, player.position.y, {dx, dy});
     return target.has_value() && cell_at(target->x, target->y) != CellType::Wall;
 }
 
 void Level::update(tick::Tick tick, player::Player& player, message_log::MessageLog& messages) {
-    // 1. At most one collected artifact leaves the board.
-    const auto collected =
-        std::find_if(artifacts.begin(), artifacts.end(),
-                     [](const auto& artifact) { return artifact->was_collected(); });
-    if (collected != artifacts.end()) {
-        artifacts.erase(collected);
-    }
-
-    // 2. Every living monster whose step interval divides the tick takes one step.
-    const auto taken = [this](const Target& target) {
-        return std::any_of(monsters.begin(), monsters.end(), [&](const auto& other) {
-            const position::Position& at = other->get_immutable_position();
-            return at.x == target.x && at.y == target.y;
-        });
-    };
-    const auto acceptable = [&](const position::Position& from, std::int16_t dx,
-                                std::int16_t dy) -> bool {
-        const auto target = step_target(from.x, from.y, dx, dy);
-        return target.has_value() && !taken(*target) &&
-               cell_at(target->x, target->y) != CellType::Wall;
-    };
-
+    erase_first(artifacts, [](const auto& artifact) { return artifact->was_collected(); });
+    // Monsters are visited by index: an attack never adds or removes one.
     const std::size_t count = monsters.size();
     for (std::size_t i = 0; i < count; ++i) {
         monster::Monster& monster = *monsters[i];
-        if (monster.is_dead()) {
-            continue;
-        }
-        const tick::Tick interval = monster.get_ticks_between_steps();
-        if (interval == 0) {
-            fatal::internal_error("a monster's step interval is 0!");
-        }
-        if (tick % interval != 0) {
-            continue;
-        }
-
-        // Walled in or boxed in by other monsters: it waits this tick, without drawing.
-        const position::Position& from = monster.get_immutable_position();
-        const bool can_step = std::any_of(STEPS.begin() + 1, STEPS.end(), [&](const auto& step) {
-            return acceptable(from, step[0], step[1]);
-        });
-        if (!can_step) {
-            continue;
-        }
-
-        std::int16_t dx = 0;
-        std::int16_t dy = 0;
-        do {
-            const std::uint64_t choice = rng->uniform_inclusive(0, 4);
-            dx = STEPS[choice][0];
-            dy = STEPS[choice][1];
-        } while (!acceptable(from, dx, dy));
-
-        position::Position& position = monster.get_position();
-        position.change(dx, dy);
-        if (position.x != player.position.x || position.y != player.position.y) {
-            continue;
-        }
-
-        // Stepping onto the player is an attack, answered by the player's counter-blow.
-        const std::uint64_t hit = monster.damage();
-        const std::int16_t d = position::low16(hit);
-        player.change_life(static_cast<std::int16_t>(-d));
-        const std::string name(monster.get_name());
-        messages.push_front(name + " hits you for " + std::to_string(d) + " damage.");
-
-        const std::uint64_t blow = player.damage();
-        monster.decrease_life(blow);
-        if (monster.is_dead()) {
-            messages.push_front("you hit " + name + " for " + std::to_string(blow) +
-                                " damage and kill it.");
-        } else {
-            messages.push_front("you hit " + name + " for " + std::to_string(blow) + " damage.");
-        }
-
-        if (player.life > 0) {
-            position.change(static_cast<std::int16_t>(-dx), static_cast<std::int16_t>(-dy));
+        if (is_due(monster, tick)) {
+            act(*this, monster, player, messages);
         }
     }
-
-    // 3. At most one dead monster leaves the board.
-    const auto dead = std::find_if(monsters.begin(), monsters.end(),
-                                   [](const auto& monster) { return monster->is_dead(); });
-    if (dead != monsters.end()) {
-        monsters.erase(dead);
-    }
+    erase_first(monsters, [](const auto& monster) { return monster->is_dead(); });
 }
 
 }  // namespace kelvorn::level

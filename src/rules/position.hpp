@@ -1,5 +1,5 @@
-// Cell coordinates on a level, the 16-bit step arithmetic every move uses, and the
-// contract of things that stand on a cell. The board itself lives with `level`.
+// Cell coordinates on a level, the steps between cells with the 16-bit arithmetic every move
+// uses, and the contract of things that stand on a cell. The board itself lives with `level`.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,13 @@ constexpr std::uint16_t offset16(std::uint64_t coordinate, std::int16_t delta) {
 constexpr std::int16_t low16(std::uint64_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
+
+// A step on the board: columns right and rows down, signed 16-bit each.
+struct Offset {
+    std::int16_t dx = 0;
+    std::int16_t dy = 0;
+    friend bool operator==(const Offset&, const Offset&) = default;
+};
 
 struct Position {
     std::uint64_t level = 0;
