@@ -1,9 +1,11 @@
 #include "dungeon/level_generator.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dungeon/constants.hpp"
@@ -20,10 +22,8 @@ using room::Connection;
 using room::Room;
 using room::RoomType;
 
-struct Slot {
-    std::uint64_t column = 0;
-    std::uint64_t row = 0;
-};
+// A slot of the array, as the layout graph's nodes carry it.
+using Slot = graph::Node;
 
 Room& room_at(RoomSlots& rooms, Slot slot) {
     return rooms[slot.column][slot.row];
@@ -121,10 +121,20 @@ Slot any_free_slot(const RoomSlots& rooms, random::Rng& rng) {
     return free[index];
 }
 
-// The placement walk: the departure room goes to a random slot; every later room goes to
-// a free slot in the same slot column or row as the room before it, or anywhere when both
-// are full (the walk then goes on from where it was).
-void place_rooms(RoomSlots& rooms, std::vector<Room>& waiting, random::Rng& rng) {
+// A free slot in the anchor's slot column or row, the two tried in a random order.
+std::optional<Slot> free_beside(const RoomSlots& rooms, Slot anchor, random::Rng& rng) {
+    const bool vertical_first = rng.uniform_below(2) == 0;
+    if (vertical_first) {
+        const auto in_column = free_in_column(rooms, anchor, rng);
+        return in_column ? in_column : free_in_row(rooms, anchor, rng);
+    }
+    const auto in_row = free_in_row(rooms, anchor, rng);
+    return in_row ? in_row : free_in_column(rooms, anchor, rng);
+}
+
+}  // namespace
+
+void place_rooms(RoomSlots& rooms, std::vector<room::Room> waiting, random::Rng& rng) {
     const std::uint64_t first_row = rng.uniform_inclusive(0, SLOT_ROWS - 1);
     const std::uint64_t first_column = rng.uniform_inclusive(0, SLOT_COLUMNS - 1);
     Slot anchor{first_column, first_row};
@@ -132,27 +142,16 @@ void place_rooms(RoomSlots& rooms, std::vector<Room>& waiting, random::Rng& rng)
 
     while (!waiting.empty()) {
         const Room room = take_last(waiting);
-        const bool vertical_first = rng.uniform_below(2) == 0;
-        std::optional<Slot> target;
-        if (vertical_first) {
-            target = free_in_column(rooms, anchor, rng);
-            if (!target) {
-                target = free_in_row(rooms, anchor, rng);
-            }
-        } else {
-            target = free_in_row(rooms, anchor, rng);
-            if (!target) {
-                target = free_in_column(rooms, anchor, rng);
-            }
-        }
-        if (target) {
-            room_at(rooms, *target) = room;
-            anchor = *target;
+        if (const auto beside = free_beside(rooms, anchor, rng)) {
+            room_at(rooms, *beside) = room;
+            anchor = *beside;
         } else {
             room_at(rooms, any_free_slot(rooms, rng)) = room;
         }
     }
 }
+
+namespace {
 
 // The corridor from room `a` to room `b` below it: from just under a's floor, in its
 // middle column, to just above b's floor, in b's middle column.
@@ -176,12 +175,32 @@ Connection right_link(const Room& a, Slot at_a, const Room& b, Slot at_b) {
     };
 }
 
-// Joins every room to its nearest neighbour to the right and below, keeps a minimum
-// spanning tree of those links plus every left-out link that skips exactly one empty
-// slot, and turns them into the rooms' `down` and `right` corridors.
-void link_rooms(RoomSlots& rooms) {
+// The layout graph's node of every occupied slot.
+using NodeOfSlot = std::array<std::array<std::optional<std::size_t>, SLOT_ROWS>, SLOT_COLUMNS>;
+
+// An edge from `node` at `from` to the nearest occupied slot in the direction
+// (column_step, row_step), weighted by the squared distance in slots; none at the array's end.
+void link_to_nearest(graph::Graph& layout, const NodeOfSlot& node_of, std::size_t node, Slot from,
+                     std::uint64_t column_step, std::uint64_t row_step) {
+    Slot at = from;
+    for (std::uint64_t distance = 1;; ++distance) {
+        at.column += column_step;
+        at.row += row_step;
+        if (at.column >= SLOT_COLUMNS || at.row >= SLOT_ROWS) {
+            return;
+        }
+        if (const auto other = node_of[at.column][at.row]) {
+            layout.add_edge(node, *other, distance * distance);
+            return;
+        }
+    }
+}
+
+// A node for every occupied slot, column by column; then, node by node, an edge to the
+// nearest room on the right and one to the nearest room below.
+graph::Graph layout_graph(const RoomSlots& rooms) {
     graph::Graph layout;
-    std::array<std::array<std::optional<std::size_t>, SLOT_ROWS>, SLOT_COLUMNS> node_of{};
+    NodeOfSlot node_of{};
     for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
         for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
             if (!is_free(rooms, column, row)) {
@@ -189,32 +208,22 @@ void link_rooms(RoomSlots& rooms) {
             }
         }
     }
-
     for (std::size_t node = 0; node < layout.nodes().size(); ++node) {
-        const graph::Node slot = layout.nodes()[node];
-        for (std::uint64_t column = slot.column + 1; column < SLOT_COLUMNS; ++column) {
-            if (const auto right = node_of[column][slot.row]) {
-                const std::uint64_t distance = column - slot.column;
-                layout.add_edge(node, *right, distance * distance);
-                break;
-            }
-        }
-        for (std::uint64_t row = slot.row + 1; row < SLOT_ROWS; ++row) {
-            if (const auto below = node_of[slot.column][row]) {
-                const std::uint64_t distance = row - slot.row;
-                layout.add_edge(node, *below, distance * distance);
-                break;
-            }
-        }
+        const Slot slot = layout.nodes()[node];
+        link_to_nearest(layout, node_of, node, slot, 1, 0);
+        link_to_nearest(layout, node_of, node, slot, 0, 1);
     }
+    return layout;
+}
 
+// A minimum spanning tree of the layout, then every link it left out that skips exactly one
+// empty slot (weights are squares, so 2 to 6 means 4), lightest first.
+graph::Graph chosen_links(const graph::Graph& layout) {
     graph::Graph links = graph::minimum_spanning_tree(layout);
     std::vector<graph::Edge> left_out;
-    for (const graph::Edge& edge : layout.edges()) {
-        if (!links.has_edge(edge.source, edge.target)) {
-            left_out.push_back(edge);
-        }
-    }
+    std::copy_if(
+        layout.edges().begin(), layout.edges().end(), std::back_inserter(left_out),
+        [&](const graph::Edge& edge) { return !links.has_edge(edge.source, edge.target); });
     std::stable_sort(
         left_out.begin(), left_out.end(),
         [](const graph::Edge& a, const graph::Edge& b) { return a.weight < b.weight; });
@@ -223,19 +232,27 @@ void link_rooms(RoomSlots& rooms) {
             links.add_edge(edge.source, edge.target, edge.weight);
         }
     }
+    return links;
+}
 
+// The corridor from the room at `at_a` to the room at `at_b`, below it or right of it.
+void connect(RoomSlots& rooms, Slot at_a, Slot at_b) {
+    Room& a = room_at(rooms, at_a);
+    const Room& b = room_at(rooms, at_b);
+    if (at_a.column == at_b.column) {
+        a.down = down_link(a, at_a, b, at_b);
+    } else {
+        a.right = right_link(a, at_a, b, at_b);
+    }
+}
+
+// Joins every room to its nearest neighbour to the right and below, keeps a minimum
+// spanning tree of those links plus every left-out link that skips exactly one empty
+// slot, and turns them into the rooms' `down` and `right` corridors.
+void link_rooms(RoomSlots& rooms) {
+    const graph::Graph links = chosen_links(layout_graph(rooms));
     for (const graph::Edge& edge : links.edges()) {
-        const graph::Node source = links.nodes()[edge.source];
-        const graph::Node target = links.nodes()[edge.target];
-        const Slot at_a{source.column, source.row};
-        const Slot at_b{target.column, target.row};
-        Room& a = room_at(rooms, at_a);
-        const Room& b = room_at(rooms, at_b);
-        if (source.column == target.column) {
-            a.down = down_link(a, at_a, b, at_b);
-        } else {
-            a.right = right_link(a, at_a, b, at_b);
-        }
+        connect(rooms, links.nodes()[edge.source], links.nodes()[edge.target]);
     }
 }
 
@@ -274,7 +291,7 @@ LevelGenerator LevelGenerator::generate(std::uint64_t level_index, bool is_first
     for (auto& column : generator.rooms) {
         column.fill(empty_slot);
     }
-    place_rooms(generator.rooms, waiting, rng);
+    place_rooms(generator.rooms, std::move(waiting), rng);
     link_rooms(generator.rooms);
     return generator;
 }

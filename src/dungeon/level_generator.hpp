@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "dungeon/room.hpp"
 #include "rules/level.hpp"
@@ -17,6 +18,13 @@ inline constexpr std::uint64_t SLOT_ROWS = 7;
 inline constexpr std::uint64_t CANDIDATE_ROOMS = 54;
 
 using RoomSlots = std::array<std::array<room::Room, SLOT_ROWS>, SLOT_COLUMNS>;  // [column][row]
+
+// The placement walk over slots that hold no room yet. The last room of `waiting` goes to a
+// random slot; every other room, from the back of the list, goes to a free slot in the slot
+// column or the slot row of the room placed before it (which one is tried first is drawn), or,
+// when both are full, to any free slot, after which the walk goes on from where it was.
+// `waiting` holds at most 56 rooms.
+void place_rooms(RoomSlots& rooms, std::vector<room::Room> waiting, random::Rng& rng);
 
 struct LevelGenerator {
     // Places the arrival room, up to 54 candidates and the departure room, and links them.

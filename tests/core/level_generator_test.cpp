@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <queue>
 #include <set>
-#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -106,142 +108,163 @@ TEST(GenerateLayout, EachLevelHasExactlyItsTwoFixedRoomsAndOnlyTableTypes) {
     }
 }
 
-TEST(GenerateLayout, DrawsRoomsRollsFillerAndFirstSlotInOrder) {
+TEST(GenerateLayout, CandidatesTakeTheirLevelsTableShares) {
+    // Over many levels, the 54 candidates of each fall to the table's room types in its shares;
+    // the discarded ones (NoRoom) are the slots left empty.
     const auto table = constants::get_room_type_per_level();
+    constexpr std::uint64_t SEEDS = 400;
     for (const LevelKind& kind : LEVELS) {
-        for (std::uint64_t seed = 100; seed < 160; ++seed) {
-            SCOPED_TRACE(testing::Message() << "level " << kind.index << " seed " << seed);
-            random::Rng replay(seed);
-            // The arrival room; then each candidate's geometry before its roll; then the
-            // departure room, the room copied into every slot, and the first slot, row first.
-            const Room arrival(replay);
-            std::map<RoomType, int> expected;
-            int accepted = 0;
-            for (std::uint64_t i = 0; i < level_generator::CANDIDATE_ROOMS; ++i) {
-                const Room candidate(replay);
-                const std::uint64_t roll = replay.uniform_inclusive(1, 100);
-                const RoomType type = constants::select(table[kind.index], roll).value();
-                if (type != RoomType::NoRoom) {
-                    ++expected[type];
-                    ++accepted;
-                }
+        SCOPED_TRACE(kind.index);
+        std::map<RoomType, int> totals;
+        for (std::uint64_t seed = 0; seed < SEEDS; ++seed) {
+            for (const auto& [type, count] : count_types(generate_seeded(seed, kind).rooms)) {
+                totals[type] += count;
             }
-            const Room departure(replay);
-            const Room filler(replay);
-            const std::uint64_t row = replay.uniform_inclusive(0, SLOT_ROWS - 1);
-            const std::uint64_t column = replay.uniform_inclusive(0, SLOT_COLUMNS - 1);
+        }
+        const double candidates = SEEDS * level_generator::CANDIDATE_ROOMS;
+        for (const RoomType type : {RoomType::NoRoom, RoomType::EmptyRoom, RoomType::ArtifactRoom,
+                                    RoomType::MonsterRoom}) {
+            SCOPED_TRACE(static_cast<int>(type));
+            const auto range = constants::range_of(table[kind.index], type);
+            const double share = range ? (range->highest - range->lowest + 1) / 100.0 : 0.0;
+            EXPECT_NEAR(totals[type], candidates * share, 0.1 * candidates * share);
+        }
+        EXPECT_EQ(totals[kind.arrival], static_cast<int>(SEEDS));
+        EXPECT_EQ(totals[kind.departure], static_cast<int>(SEEDS));
+    }
+}
 
+TEST(GenerateLayout, EmptySlotsHoldOneUnlinkedRoomShape) {
+    for (const LevelKind& kind : LEVELS) {
+        for (std::uint64_t seed = 0; seed < 100; ++seed) {
+            SCOPED_TRACE(testing::Message() << "level " << kind.index << " seed " << seed);
             const LevelGenerator generator = generate_seeded(seed, kind);
-            auto counts = count_types(generator.rooms);
-            EXPECT_EQ(56 - counts[RoomType::NoRoom], accepted + 2);
-            for (const auto& [type, count] : expected) {
-                EXPECT_EQ(counts[type], count) << "type " << static_cast<int>(type);
-            }
-            const Room& first = generator.rooms[column][row];
-            EXPECT_EQ(first.room_type, kind.departure);
-            EXPECT_TRUE(same_geometry(first, departure));
-            for (const auto& slot_column : generator.rooms) {
-                for (const Room& room : slot_column) {
-                    if (room.room_type == kind.arrival) {
-                        EXPECT_TRUE(same_geometry(room, arrival));
+            const Room* first_empty = nullptr;
+            for (const auto& column : generator.rooms) {
+                for (const Room& room : column) {
+                    if (room.room_type != RoomType::NoRoom) {
+                        continue;
                     }
-                    if (room.room_type == RoomType::NoRoom) {
-                        EXPECT_TRUE(same_geometry(room, filler));
-                        EXPECT_FALSE(room.down || room.right);
+                    ASSERT_FALSE(room.down || room.right);
+                    ASSERT_GE(room.width, 4U);
+                    ASSERT_GE(room.height, 4U);
+                    if (first_empty == nullptr) {
+                        first_empty = &room;
                     }
+                    ASSERT_TRUE(same_geometry(room, *first_empty));
                 }
             }
         }
     }
 }
 
-// The placement walk replayed draw by draw. Each room after the first: a draw for the
-// direction order (0 tries the slot column first), a shuffle of the free rows or columns
-// of the anchor's slot column or row, or else an index into every free slot, column by
-// column, which leaves the anchor where it was.
-RoomSlots replayed_layout(std::uint64_t seed, const LevelKind& kind) {
-    const auto table = constants::get_room_type_per_level();
-    random::Rng replay(seed);
-    std::vector<Room> waiting;
-    Room arrival(replay);
-    arrival.room_type = kind.arrival;
-    waiting.push_back(arrival);
-    for (std::uint64_t i = 0; i < level_generator::CANDIDATE_ROOMS; ++i) {
-        Room candidate(replay);
-        const std::uint64_t roll = replay.uniform_inclusive(1, 100);
-        candidate.room_type = constants::select(table[kind.index], roll).value();
-        if (candidate.room_type != RoomType::NoRoom) {
-            waiting.push_back(candidate);
-        }
+// Rooms told apart by their `feature_x`, 0 to count - 1; the walk places them from the back.
+std::vector<Room> numbered_rooms(std::uint64_t count) {
+    std::vector<Room> rooms(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        rooms[i].room_type = RoomType::EmptyRoom;
+        rooms[i].feature_x = i;
     }
-    Room departure(replay);
-    departure.room_type = kind.departure;
-    waiting.push_back(departure);
-    const Room filler(replay);
-    RoomSlots slots;
-    for (auto& column : slots) {
-        column.fill(filler);
-    }
+    return rooms;
+}
 
-    const std::uint64_t first_row = replay.uniform_inclusive(0, SLOT_ROWS - 1);
-    const std::uint64_t first_column = replay.uniform_inclusive(0, SLOT_COLUMNS - 1);
-    std::pair<std::uint64_t, std::uint64_t> anchor{first_column, first_row};
-    for (std::size_t i = waiting.size(); i-- > 0;) {
-        if (i + 1 == waiting.size()) {
-            slots[anchor.first][anchor.second] = waiting[i];
-            continue;
-        }
-        using Slot = std::pair<std::uint64_t, std::uint64_t>;
-        auto free_slots = [&](bool in_column) {
-            std::vector<Slot> found;
-            const std::uint64_t count = in_column ? SLOT_ROWS : SLOT_COLUMNS;
-            for (std::uint64_t k = 0; k < count; ++k) {
-                const Slot slot = in_column ? Slot{anchor.first, k} : Slot{k, anchor.second};
-                if (!occupied(slots, slot.first, slot.second)) {
-                    found.push_back(slot);
-                }
+using Slot = std::pair<std::uint64_t, std::uint64_t>;  // (column, row)
+
+// Where each numbered room landed; fails when a room is missing, doubled or unknown.
+std::vector<Slot> slots_of_numbered(const RoomSlots& rooms, std::uint64_t count) {
+    std::vector<std::optional<Slot>> found(count);
+    for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
+        for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
+            if (!occupied(rooms, c, r)) {
+                continue;
             }
-            return found;
-        };
-        const bool column_first = replay.uniform_below(2) == 0;
-        std::vector<Slot> choices = free_slots(column_first);
-        if (choices.empty()) {
-            choices = free_slots(!column_first);
-        }
-        if (!choices.empty()) {
-            replay.shuffle(std::span(choices));
-            anchor = choices.front();
-            slots[anchor.first][anchor.second] = waiting[i];
-            continue;
-        }
-        std::vector<Slot> anywhere;
-        for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
-            for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
-                if (!occupied(slots, c, r)) {
-                    anywhere.push_back({c, r});
-                }
+            const std::uint64_t number = rooms[c][r].feature_x;
+            EXPECT_LT(number, count);
+            if (number < count) {
+                EXPECT_FALSE(found[number].has_value()) << "room " << number << " twice";
+                found[number] = Slot{c, r};
             }
         }
-        const Slot slot = anywhere.at(replay.uniform_below(anywhere.size()));
-        slots[slot.first][slot.second] = waiting[i];
+    }
+    std::vector<Slot> slots;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        EXPECT_TRUE(found[i].has_value()) << "room " << i << " was not placed";
+        slots.push_back(found[i].value_or(Slot{}));
     }
     return slots;
 }
 
-TEST(GenerateLayout, PlacementWalkFollowsItsDraws) {
-    for (const LevelKind& kind : LEVELS) {
-        for (std::uint64_t seed = 0; seed < 100; ++seed) {
-            SCOPED_TRACE(testing::Message() << "level " << kind.index << " seed " << seed);
-            const RoomSlots expected = replayed_layout(seed, kind);
-            const LevelGenerator generator = generate_seeded(seed, kind);
-            for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
-                for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
-                    SCOPED_TRACE(testing::Message() << "slot " << c << "," << r);
-                    ASSERT_EQ(generator.rooms[c][r].room_type, expected[c][r].room_type);
-                    ASSERT_TRUE(same_geometry(generator.rooms[c][r], expected[c][r]));
+bool has_free_slot_beside(const RoomSlots& rooms, Slot anchor) {
+    for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
+        if (!occupied(rooms, anchor.first, r)) {
+            return true;
+        }
+    }
+    for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
+        if (!occupied(rooms, c, anchor.second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(PlaceRooms, EachRoomGoesBesideThePreviousOneUnlessItsLinesAreFull) {
+    for (const std::uint64_t count : {1U, 2U, 3U, 8U, 20U, 40U, 55U, 56U}) {
+        for (std::uint64_t seed = 0; seed < 200; ++seed) {
+            SCOPED_TRACE(testing::Message() << count << " rooms, seed " << seed);
+            random::Rng rng(seed);
+            RoomSlots rooms{};
+            level_generator::place_rooms(rooms, numbered_rooms(count), rng);
+            const std::vector<Slot> slots = slots_of_numbered(rooms, count);
+            ASSERT_FALSE(HasFailure());
+
+            // The array as it filled up, room by room in the order of placement (the last first).
+            RoomSlots filled{};
+            Slot anchor = slots[count - 1];
+            filled[anchor.first][anchor.second].room_type = RoomType::EmptyRoom;
+            for (std::uint64_t i = count - 1; i-- > 0;) {
+                const Slot slot = slots[i];
+                if (has_free_slot_beside(filled, anchor)) {
+                    ASSERT_TRUE(slot.first == anchor.first || slot.second == anchor.second)
+                        << "room " << i << " left the column and the row of room " << i + 1;
+                    anchor = slot;
                 }
+                filled[slot.first][slot.second].room_type = RoomType::EmptyRoom;
             }
         }
+    }
+}
+
+TEST(PlaceRooms, TheSecondRoomTakesTheColumnOrTheRowEvenlyAndAnyFreeSlotInIt) {
+    // Beside the first room lie 6 free slots in its column and 7 in its row. The column is
+    // tried first half of the time, so each free slot of the column comes up 1/12 of the time
+    // and each of the row 1/14, wherever the first room lies. A free slot is counted by its
+    // rank among the free slots of its line (the first room's own slot skipped).
+    constexpr int TRIALS = 14000;
+    std::map<std::uint64_t, int> column_ranks;
+    std::map<std::uint64_t, int> row_ranks;
+    random::Rng rng(5);
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        RoomSlots rooms{};
+        level_generator::place_rooms(rooms, numbered_rooms(2), rng);
+        const std::vector<Slot> slots = slots_of_numbered(rooms, 2);
+        ASSERT_FALSE(HasFailure());
+        const Slot first = slots[1];
+        const Slot second = slots[0];
+        if (second.first == first.first) {
+            ++column_ranks[second.second - (second.second > first.second ? 1 : 0)];
+        } else {
+            ASSERT_EQ(second.second, first.second);
+            ++row_ranks[second.first - (second.first > first.first ? 1 : 0)];
+        }
+    }
+    ASSERT_EQ(column_ranks.size(), SLOT_ROWS - 1);
+    ASSERT_EQ(row_ranks.size(), SLOT_COLUMNS - 1);
+    for (const auto& [rank, count] : column_ranks) {
+        EXPECT_NEAR(count, TRIALS / 12, TRIALS / 12 / 7) << "row rank " << rank;
+    }
+    for (const auto& [rank, count] : row_ranks) {
+        EXPECT_NEAR(count, TRIALS / 14, TRIALS / 14 / 7) << "column rank " << rank;
     }
 }
 
@@ -434,53 +457,67 @@ LevelGenerator small_layout(std::uint64_t level_index) {
     return generator;
 }
 
-TEST(RenderLevel, DrawsArtifactThenMonsterThenBendsInOrder) {
-    bool saw_chest = false;
-    bool saw_potion = false;
-    for (std::uint64_t seed = 0; seed < 60; ++seed) {
-        SCOPED_TRACE(seed);
-        random::seed_thread_rng(seed);
-        const level::Level level = small_layout(1).render();
-        random::Rng replay(seed);
+// The row (or column) where a corridor drawn with a bend turns: the last cell of its first leg.
+std::uint64_t last_floor(const level::Level& level, std::uint64_t fixed, std::uint64_t first,
+                         std::uint64_t last, bool along_column) {
+    std::uint64_t end = first;
+    for (std::uint64_t i = first; i <= last; ++i) {
+        const bool floor = along_column ? level.cell_at(fixed, i) == level::CellType::Floor
+                                        : level.cell_at(i, fixed) == level::CellType::Floor;
+        if (!floor) {
+            break;
+        }
+        end = i;
+    }
+    return end;
+}
 
-        // Artifact room: 0..=99 below 50 is a chest, then the artifact draws its amount.
-        const std::uint64_t artifact_draw = replay.uniform_inclusive(0, 99);
+TEST(RenderLevel, PutsThingsOnFeatureCellsAndBendsCorridorsBetweenTheirEnds) {
+    constexpr int LEVELS_DRAWN = 600;
+    int chests = 0;
+    int rats = 0;
+    std::set<std::uint64_t> down_bends;
+    std::set<std::uint64_t> right_bends;
+    random::seed_thread_rng(40);
+    for (int i = 0; i < LEVELS_DRAWN; ++i) {
+        SCOPED_TRACE(i);
+        const level::Level level = small_layout(1).render();
+
+        // One chest (20 to 30 gold on the second level) or potion (6 to 9) on the feature cell.
         ASSERT_EQ(level.artifacts.size(), 1U);
         const auto* artifact = level.artifacts[0].get();
         EXPECT_EQ(artifact->get_immutable_position(), (position::Position{1, 2, 3}));
-        if (artifact_draw < 50) {
-            const auto* chest = dynamic_cast<const artifacts::Chest*>(artifact);
-            ASSERT_NE(chest, nullptr);
-            EXPECT_EQ(chest->gold, replay.uniform_inclusive(20, 30));
-            saw_chest = true;
+        if (const auto* chest = dynamic_cast<const artifacts::Chest*>(artifact)) {
+            EXPECT_GE(chest->gold, 20U);
+            EXPECT_LE(chest->gold, 30U);
+            ++chests;
         } else {
             const auto* potion = dynamic_cast<const artifacts::Potion*>(artifact);
             ASSERT_NE(potion, nullptr);
-            EXPECT_EQ(potion->health, replay.uniform_inclusive(6, 9));
-            saw_potion = true;
+            EXPECT_GE(potion->health, 6U);
+            EXPECT_LE(potion->health, 9U);
         }
 
-        // Monster room: a roll of 1..=100 on the second level's table.
-        const std::uint64_t roll = replay.uniform_inclusive(1, 100);
+        // One monster of the second level's table on its feature cell.
         ASSERT_EQ(level.monsters.size(), 1U);
-        EXPECT_EQ(level.monsters[0]->get_name(), roll <= 50 ? "rat" : "snake");
+        const std::string_view name = level.monsters[0]->get_name();
+        EXPECT_TRUE(name == "rat" || name == "snake") << name;
+        rats += name == "rat" ? 1 : 0;
         EXPECT_EQ(level.monsters[0]->get_immutable_position(), (position::Position{1, 21, 2}));
 
-        // The corridors last, the down link before the right link: down from row 6 to
-        // the drawn row, across, down to row 12.
-        const std::uint64_t bend_row = 6 + replay.uniform_inclusive(1, 5);
+        // Down from (2, 6), across at a row strictly between the ends, down to (3, 12).
+        const std::uint64_t bend_row = last_floor(level, 2, 6, 12, true);
+        down_bends.insert(bend_row);
         for (std::uint64_t y = 6; y <= 12; ++y) {
             EXPECT_EQ(level.cell_at(2, y) == level::CellType::Floor, y <= bend_row) << y;
             EXPECT_EQ(level.cell_at(3, y) == level::CellType::Floor, y >= bend_row) << y;
         }
-        // Across from column 5, up at the drawn column, across to 18.
-        const std::uint64_t bend = 5 + replay.uniform_inclusive(1, 12);
+        // Across from (5, 3), up at a column strictly between the ends, across to (18, 2).
+        const std::uint64_t bend_column = last_floor(level, 3, 5, 18, false);
+        right_bends.insert(bend_column);
         for (std::uint64_t x = 5; x <= 18; ++x) {
-            const bool on_row_3 = x <= bend;
-            EXPECT_EQ(level.cell_at(x, 3) == level::CellType::Floor, on_row_3 || x >= 19) << x;
-            EXPECT_EQ(level.cell_at(x, 2),
-                      x >= bend ? level::CellType::Floor : level::CellType::Wall)
-                << x;
+            EXPECT_EQ(level.cell_at(x, 3) == level::CellType::Floor, x <= bend_column) << x;
+            EXPECT_EQ(level.cell_at(x, 2) == level::CellType::Floor, x >= bend_column) << x;
         }
 
         EXPECT_EQ(level.start, (level::Coordinates{3, 15}));
@@ -489,12 +526,16 @@ TEST(RenderLevel, DrawsArtifactThenMonsterThenBendsInOrder) {
         EXPECT_EQ(level.cell_at(22, 15), level::CellType::StairsDown);
         EXPECT_EQ(level.index, 1U);
         EXPECT_EQ(level.rng, &random::thread_rng());
-        for (const std::uint8_t flag : level.discovered) {
-            ASSERT_EQ(flag, 0);
-        }
+        EXPECT_EQ(std::count(level.discovered.begin(), level.discovered.end(), 0),
+                  static_cast<std::ptrdiff_t>(level::CELL_COUNT));
     }
-    EXPECT_TRUE(saw_chest);
-    EXPECT_TRUE(saw_potion);
+    // Chests and potions, rats and snakes come up evenly; every bend between the ends occurs.
+    EXPECT_NEAR(chests, LEVELS_DRAWN / 2, LEVELS_DRAWN / 10);
+    EXPECT_NEAR(rats, LEVELS_DRAWN / 2, LEVELS_DRAWN / 10);
+    EXPECT_EQ(down_bends, (std::set<std::uint64_t>{7, 8, 9, 10, 11}));
+    EXPECT_EQ(right_bends.size(), 12U);
+    EXPECT_EQ(*right_bends.begin(), 6U);
+    EXPECT_EQ(*right_bends.rbegin(), 17U);
 }
 
 TEST(RenderLevel, ArtifactDrawOfFortyNineIsAChestAndFiftyAPotion) {

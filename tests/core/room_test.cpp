@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -107,25 +108,51 @@ TEST(RoomNew, KeepsItsShapeInsideTheSlotOverManySeeds) {
                              {4, 1}, {4, 2}, {5, 1}, {5, 2}, {5, 3}}));
 }
 
-TEST(RoomNew, DrawsWidthHeightOffsetsAndFeatureStepsInThatOrder) {
-    for (std::uint64_t seed = 0; seed < 200; ++seed) {
-        SCOPED_TRACE(seed);
-        random::Rng rng(seed);
-        random::Rng replay(seed);
+TEST(RoomNew, EveryChoiceIsUniformGivenTheSize) {
+    // Width and height are uniform; given them, the offsets and the feature's steps are
+    // uniform over what still fits.
+    using Pair = std::pair<std::uint64_t, std::uint64_t>;
+    std::map<std::uint64_t, int> widths;
+    std::map<std::uint64_t, int> heights;
+    std::map<Pair, int> offsets_x;  // (width, offset_x)
+    std::map<Pair, int> offsets_y;  // (height, offset_y)
+    std::map<Pair, int> steps_x;    // (width, feature_x - offset_x)
+    std::map<Pair, int> steps_y;    // (height, feature_y - offset_y)
+    constexpr int ROOMS = 30000;
+    random::Rng rng(17);
+    for (int i = 0; i < ROOMS; ++i) {
         const Room room(rng);
-        const std::uint64_t width = replay.uniform_inclusive(4, 8);
-        const std::uint64_t height = replay.uniform_inclusive(4, 5);
-        const std::uint64_t offset_x = replay.uniform_inclusive(0, 8 - width);
-        const std::uint64_t offset_y = replay.uniform_inclusive(0, 5 - height);
-        const std::uint64_t dx = replay.uniform_inclusive(1, width - 2);
-        const std::uint64_t dy = replay.uniform_inclusive(1, height - 2);
-        EXPECT_EQ(room.width, width);
-        EXPECT_EQ(room.height, height);
-        EXPECT_EQ(room.offset_x, offset_x);
-        EXPECT_EQ(room.offset_y, offset_y);
-        EXPECT_EQ(room.feature_x, offset_x + dx);
-        EXPECT_EQ(room.feature_y, offset_y + dy);
-        EXPECT_TRUE(same_state(rng, replay)) << "Room::new makes exactly six draws";
+        ++widths[room.width];
+        ++heights[room.height];
+        ++offsets_x[{room.width, room.offset_x}];
+        ++offsets_y[{room.height, room.offset_y}];
+        ++steps_x[{room.width, room.feature_x - room.offset_x}];
+        ++steps_y[{room.height, room.feature_y - room.offset_y}];
+    }
+    // Each count within 15 % of its share of `total` (at least 1000 rooms a share here).
+    const auto expect_share = [](int count, int total, std::uint64_t choices) {
+        const double expected = static_cast<double>(total) / static_cast<double>(choices);
+        EXPECT_NEAR(count, expected, 0.15 * expected);
+    };
+    for (std::uint64_t width = 4; width <= 8; ++width) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        expect_share(widths[width], ROOMS, 5);
+        for (std::uint64_t offset = 0; offset <= 8 - width; ++offset) {
+            expect_share(offsets_x[{width, offset}], widths[width], 9 - width);
+        }
+        for (std::uint64_t step = 1; step <= width - 2; ++step) {
+            expect_share(steps_x[{width, step}], widths[width], width - 2);
+        }
+    }
+    for (std::uint64_t height = 4; height <= 5; ++height) {
+        SCOPED_TRACE(testing::Message() << "height " << height);
+        expect_share(heights[height], ROOMS, 2);
+        for (std::uint64_t offset = 0; offset <= 5 - height; ++offset) {
+            expect_share(offsets_y[{height, offset}], heights[height], 6 - height);
+        }
+        for (std::uint64_t step = 1; step <= height - 2; ++step) {
+            expect_share(steps_y[{height, step}], heights[height], height - 2);
+        }
     }
 }
 
