@@ -1,11 +1,10 @@
 // Hand-built levels and games for the rules' tests: cells set one by one, monsters and
-// artifacts placed where a test needs them, and the entry's call order for a key press.
-// Nothing here draws a dungeon; generation has its own tests.
+// artifacts placed where a test needs them. Nothing here draws a dungeon (generation has its
+// own tests) or presses keys (the play loop's tests do).
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -133,25 +132,6 @@ inline artifacts::Potion potion_worth(std::uint64_t health) {
     artifacts::Potion potion(position::Position{});
     potion.health = health;
     return potion;
-}
-
-// What the entry does for an arrow key: move, fight (and step back the way the move
-// came when the monster survives), collect.
-inline void press_arrow(game::Game& game, std::int16_t dx, std::int16_t dy) {
-    const game::Offset back = game.move_player(dx, dy);
-    if (!game.player_fights_monster()) {
-        game.move_player(back.dx, back.dy);
-    }
-    game.player_collects_artifact();
-}
-
-// What the entry does for `p`.
-inline void press_p(game::Game& game) {
-    const std::uint64_t amount = game.player.consume_inventory();
-    if (amount != 0) {
-        game.messages.push_front("used a potion from inventory and gained " +
-                                 std::to_string(amount) + " health.");
-    }
 }
 
 }  // namespace kelvorn::fixtures

@@ -256,44 +256,6 @@ TEST(Fight, ABodyLyingOnTheCellIsNotFoughtAgain) {
     EXPECT_TRUE(game.messages.empty());
 }
 
-TEST(Fight, TheEntrysSequenceStepsBackThenCollects) {
-    Game game = fixtures::dungeon_game();
-    add_monster(game.levels[0], MonsterType::Orc, 4, 4).life = 100;
-    add_chest(game.levels[0], 3, 4, 10);
-    random::seed_thread_rng(1);
-    fixtures::press_arrow(game, 1, 0);
-    EXPECT_EQ(game.player.position, (Position{0, 3, 4}));
-    ASSERT_EQ(game.messages.size(), 3U);
-    EXPECT_EQ(game.messages[0], "opened chest and collected 10 gold.");
-    EXPECT_EQ(game.messages[1].rfind("orc hits you for ", 0), 0U);
-    EXPECT_EQ(game.messages[2].rfind("you hit orc for ", 0), 0U);
-}
-
-TEST(Fight, SteppingBackOntoStairsClimbsThem) {
-    // From the second level's stairs up into an orc: the step back lands on the stairs.
-    Game game = fixtures::dungeon_game();
-    place(game, 1, 3, 4);
-    add_monster(game.levels[1], MonsterType::Orc, 4, 4).life = 100;
-    random::seed_thread_rng(2);
-    fixtures::press_arrow(game, 1, 0);
-    EXPECT_EQ(game.player.position, (Position{0, 13, 4}));
-    ASSERT_EQ(game.messages.size(), 3U);
-    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
-}
-
-TEST(Fight, AStepBackAfterAClimbClimbsBack) {
-    // Down the stairs onto an orc standing on the arrival: the (0, 0) step back climbs up.
-    Game game = fixtures::dungeon_game();
-    place(game, 0, 12, 4);
-    add_monster(game.levels[1], MonsterType::Orc, 3, 4).life = 100;
-    random::seed_thread_rng(3);
-    fixtures::press_arrow(game, 1, 0);
-    EXPECT_EQ(game.player.position, (Position{0, 13, 4}));
-    ASSERT_EQ(game.messages.size(), 4U);
-    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
-    EXPECT_EQ(game.messages[3], "you climb down to level 2.");
-}
-
 // --- collecting --------------------------------------------------------------------------
 
 TEST(Collect, TakesWhatLiesOnThePlayersCell) {
@@ -306,18 +268,6 @@ TEST(Collect, TakesWhatLiesOnThePlayersCell) {
     game.player_collects_artifact();
     EXPECT_EQ(game.player.gold, 25U);
     EXPECT_EQ(game.messages, MessageLog{"opened chest and collected 25 gold."});
-}
-
-TEST(Collect, APotionAtFullLifeWithAFullInventoryIsOfferedOnEveryPress) {
-    Game game = fixtures::dungeon_game();
-    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
-    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
-    place(game, 0, 2, 4);
-    add_potion(game.levels[0], 2, 4, 7);
-    fixtures::press_arrow(game, -1, 0);  // into the wall: no move, collection runs again
-    fixtures::press_arrow(game, -1, 0);
-    EXPECT_EQ(game.messages, (MessageLog{"inventory is full.", "inventory is full."}));
-    EXPECT_EQ(game.levels[0].artifacts.size(), 1U);
 }
 
 TEST(Collect, TheDeadPickNothingUp) {
@@ -364,7 +314,7 @@ TEST(GameState, DeadComesBeforeWon) {
 TEST(GameState, WalkingOntoTheExitWins) {
     Game game = fixtures::dungeon_game();
     place(game, 3, 12, 4);
-    fixtures::press_arrow(game, 1, 0);
+    game.move_player(1, 0);
     EXPECT_EQ(game.player.position, (Position{3, 13, 4}));
     EXPECT_EQ(game.get_game_state(), GameState::Won);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "key_fixtures.hpp"
 #include "rules/random.hpp"
 #include "screen_fixtures.hpp"
 
@@ -20,15 +21,10 @@ using tui::KeyEvent;
 using tui::KeyKind;
 using tui::Modifiers;
 
-constexpr std::string_view VERSION = "v1.2-test";
+using key_fixtures::letter;
+using key_fixtures::press;
 
-Event press(Key key, Modifiers modifiers = {}) {
-    return Event{Event::Type::Key, KeyEvent{key, 0, modifiers, KeyKind::Press}};
-}
-
-Event letter(char32_t ch, Modifiers modifiers = {}, KeyKind kind = KeyKind::Press) {
-    return Event{Event::Type::Key, KeyEvent{Key::Char, ch, modifiers, kind}};
-}
+constexpr std::string_view VERSION = key_fixtures::TEST_VERSION;
 
 Event resize() {
     return Event{Event::Type::Resize, KeyEvent{}};
@@ -215,6 +211,59 @@ TEST(PlayLoop, OnlyExactLowerCasePressesMatch) {
     EXPECT_FALSE(play_loop::is_press_of(letter(U'q', {}, KeyKind::Release), U'q'));
     EXPECT_FALSE(play_loop::is_press_of(resize(), U'q'));
     EXPECT_FALSE(play_loop::is_press_of(press(Key::Esc), U'q'));
+}
+
+// The key table's arrow sequence on the two-room dungeon of the rules' tests: move, fight and
+// step back the way the move came, then collect.
+
+TEST(PlayLoopArrows, TheEntrysSequenceStepsBackThenCollects) {
+    game::Game game = fixtures::dungeon_game();
+    add_monster(game.levels[0], MonsterType::Orc, 4, 4).life = 100;
+    add_chest(game.levels[0], 3, 4, 10);
+    random::seed_thread_rng(1);
+    key_fixtures::press_arrow(game, {1, 0});
+    EXPECT_EQ(game.player.position, (position::Position{0, 3, 4}));
+    ASSERT_EQ(game.messages.size(), 3U);
+    EXPECT_EQ(game.messages[0], "opened chest and collected 10 gold.");
+    EXPECT_EQ(game.messages[1].rfind("orc hits you for ", 0), 0U);
+    EXPECT_EQ(game.messages[2].rfind("you hit orc for ", 0), 0U);
+}
+
+TEST(PlayLoopArrows, SteppingBackOntoStairsClimbsThem) {
+    // From the second level's stairs up into an orc: the step back lands on the stairs.
+    game::Game game = fixtures::dungeon_game();
+    place(game, 1, 3, 4);
+    add_monster(game.levels[1], MonsterType::Orc, 4, 4).life = 100;
+    random::seed_thread_rng(2);
+    key_fixtures::press_arrow(game, {1, 0});
+    EXPECT_EQ(game.player.position, (position::Position{0, 13, 4}));
+    ASSERT_EQ(game.messages.size(), 3U);
+    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
+}
+
+TEST(PlayLoopArrows, AStepBackAfterAClimbClimbsBack) {
+    // Down the stairs onto an orc standing on the arrival: the (0, 0) step back climbs up.
+    game::Game game = fixtures::dungeon_game();
+    place(game, 0, 12, 4);
+    add_monster(game.levels[1], MonsterType::Orc, 3, 4).life = 100;
+    random::seed_thread_rng(3);
+    key_fixtures::press_arrow(game, {1, 0});
+    EXPECT_EQ(game.player.position, (position::Position{0, 13, 4}));
+    ASSERT_EQ(game.messages.size(), 4U);
+    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
+    EXPECT_EQ(game.messages[3], "you climb down to level 2.");
+}
+
+TEST(PlayLoopArrows, APotionAtFullLifeWithAFullInventoryIsOfferedOnEveryPress) {
+    game::Game game = fixtures::dungeon_game();
+    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
+    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
+    place(game, 0, 2, 4);
+    add_potion(game.levels[0], 2, 4, 7);
+    key_fixtures::press_arrow(game, {-1, 0});  // into the wall: no move, collection runs again
+    key_fixtures::press_arrow(game, {-1, 0});
+    EXPECT_EQ(game.messages, (message_log::MessageLog{"inventory is full.", "inventory is full."}));
+    EXPECT_EQ(game.levels[0].artifacts.size(), 1U);
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // A headless soak: many seeded, generated games played by random arrow keys, `p` and idle
-// passes through the entry's own call order, with the game's invariants checked after
-// every key and every tick.
+// passes through the play loop's own passes, with the game's invariants checked after every
+// pass.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "fixtures.hpp"
+#include "../core/fixtures.hpp"
+#include "frontend/play_loop.hpp"
+#include "key_fixtures.hpp"
 #include "rules/game.hpp"
 #include "rules/random.hpp"
 
@@ -20,6 +23,8 @@ namespace {
 using game::Game;
 using game::GameState;
 using level::CellType;
+using play_loop::PassOutcome;
+using position::Offset;
 
 constexpr std::uint64_t GAMES = 300;
 constexpr int PASSES_PER_GAME = 1200;
@@ -35,8 +40,7 @@ std::ostream& operator<<(std::ostream& out, const Moment& m) {
     return out << "seed " << m.seed << " pass " << m.pass << " " << m.when;
 }
 
-constexpr std::array<std::pair<std::int16_t, std::int16_t>, 4> ARROWS{
-    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+constexpr std::array<Offset, 4> ARROWS{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
 
 bool walkable(const level::Level& level, const position::Position& at) {
     return at.level == level.index && level::on_board(at.x, at.y) &&
@@ -89,8 +93,8 @@ void check_invariants(const Game& game, const Moment& where, bool every_level = 
 }
 
 // The arrow a player heading for (x, y) would press.
-std::pair<std::int16_t, std::int16_t> towards(const position::Position& at, std::uint64_t x,
-                                              std::uint64_t y, random::Rng& driver) {
+Offset towards(const position::Position& at, std::uint64_t x, std::uint64_t y,
+               random::Rng& driver) {
     const bool horizontal = driver.uniform_below(2) == 0;
     if ((horizontal && at.x != x) || at.y == y) {
         return {static_cast<std::int16_t>(at.x < x ? 1 : -1), 0};
@@ -126,9 +130,8 @@ Distances distances_to_end(const level::Level& level) {
 
 // A fighter heads for the nearest living monster as the crow flies; an explorer takes the
 // shortest way to the level's way down.
-std::pair<std::int16_t, std::int16_t> purposeful_arrow(const Game& game, bool fighter,
-                                                       const std::vector<Distances>& to_end,
-                                                       random::Rng& driver) {
+Offset purposeful_arrow(const Game& game, bool fighter, const std::vector<Distances>& to_end,
+                        random::Rng& driver) {
     const position::Position& at = game.player.position;
     const level::Level& here = game.levels[at.level];
     if (fighter) {
@@ -157,7 +160,26 @@ std::pair<std::int16_t, std::int16_t> purposeful_arrow(const Game& game, bool fi
             return {dx, dy};
         }
     }
-    return ARROWS[driver.uniform_below(4)];
+    const std::uint64_t index = driver.uniform_below(ARROWS.size());
+    return ARROWS[index];
+}
+
+// A pass's key: a random arrow (45 %), the arrow a player with a purpose presses (30 %), `p`
+// (5 %), or none, when the wait runs out (20 %).
+std::optional<tui::Event> next_key(const Game& game, bool fighter,
+                                   const std::vector<Distances>& to_end, random::Rng& driver) {
+    const std::uint64_t share = driver.uniform_below(100);
+    if (share < 45) {
+        const std::uint64_t index = driver.uniform_below(ARROWS.size());
+        return key_fixtures::arrow(ARROWS[index]);
+    }
+    if (share < 75) {
+        return key_fixtures::arrow(purposeful_arrow(game, fighter, to_end, driver));
+    }
+    if (share < 80) {
+        return key_fixtures::letter(U'p');
+    }
+    return std::nullopt;
 }
 
 struct Totals {
@@ -190,25 +212,21 @@ void play(std::uint64_t seed, Totals& totals) {
     std::uint64_t experience = 0;
     tick::Tick tick = 0;
     for (int pass = 0; pass < PASSES_PER_GAME; ++pass) {
-        const std::uint64_t key = driver.uniform_below(100);
-        if (key < 45) {
-            const auto [dx, dy] = ARROWS[driver.uniform_below(4)];
-            fixtures::press_arrow(game, dx, dy);
-        } else if (key < 75) {
-            const auto [dx, dy] = purposeful_arrow(game, fighter, to_end, driver);
-            fixtures::press_arrow(game, dx, dy);
-        } else if (key < 80) {
-            const std::int16_t before = game.player.life;
-            fixtures::press_p(game);
-            totals.potions_drunk += game.player.life != before ? 1 : 0;
+        // The key is applied on its own first, so that the state between the key and the
+        // level's tick is checked too; the pass then goes on as after a wait without a key.
+        const std::optional<tui::Event> key = next_key(game, fighter, to_end, driver);
+        const std::int16_t before = game.player.life;
+        if (key) {
+            ASSERT_FALSE(play_loop::apply_event(game, *key, key_fixtures::TEST_VERSION));
         }
-        // Otherwise the wait ran out without a key.
+        totals.potions_drunk += key == key_fixtures::letter(U'p') && game.player.life > before;
         check_invariants(game, {seed, pass, "after the key"});
         if (::testing::Test::HasFatalFailure()) {
             return;
         }
 
-        game.update_level(tick);
+        const PassOutcome outcome =
+            play_loop::run_pass(game, std::nullopt, tick, key_fixtures::TEST_VERSION);
         check_invariants(game, {seed, pass, "after the tick"});
         if (::testing::Test::HasFatalFailure()) {
             return;
@@ -220,6 +238,8 @@ void play(std::uint64_t seed, Totals& totals) {
         totals.deepest = std::max(totals.deepest, game.player.position.level);
 
         const GameState state = game.get_game_state();
+        ASSERT_EQ(outcome == PassOutcome::GameOver, state != GameState::Running)
+            << Moment{seed, pass, ""};
         if (state != GameState::Running) {
             ASSERT_EQ(state == GameState::Dead, game.player.life == 0) << Moment{seed, pass, ""};
             ++totals.endings[static_cast<std::size_t>(state)];
