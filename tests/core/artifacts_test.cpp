@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "fixtures.hpp"
@@ -47,15 +48,41 @@ TEST(Artifacts, AmountsGrowWithDepth) {
     }
 }
 
-TEST(Artifacts, Representations) {
-    const Chest chest({0, 1, 1});
-    const Potion potion({0, 1, 1});
-    EXPECT_EQ(chest.get_representation().symbol, "C");
-    EXPECT_EQ(chest.get_representation().color, 6);
-    EXPECT_EQ(potion.get_representation().symbol, "P");
-    EXPECT_EQ(potion.get_representation().color, 2);
-    EXPECT_FALSE(chest.was_collected());
-    EXPECT_FALSE(potion.was_collected());
+TEST(Artifacts, LookTheSameUntilClearedAndStartUncollected) {
+    // Through the contract the map view uses: a chest is a cyan C, a potion a green P, fresh
+    // on every level and still after collecting, until the level clears them.
+    struct Case {
+        const char* what;
+        bool chest;
+        bool hurt;  // a hurt player drinks the potion; at full life it goes to the inventory
+        const char* symbol;
+        std::uint8_t color;
+    };
+    const Case cases[] = {
+        {"chest", true, false, "C", 6},
+        {"potion drunk", false, true, "P", 2},
+        {"potion stored", false, false, "P", 2},
+    };
+    random::seed_thread_rng(12);
+    for (const Case& c : cases) {
+        for (std::uint64_t depth = 0; depth < 4; ++depth) {
+            SCOPED_TRACE(testing::Message() << c.what << " on level " << depth);
+            std::unique_ptr<artifacts::Artifact> artifact;
+            if (c.chest) {
+                artifact = std::make_unique<Chest>(position::Position{depth, 1, 1});
+            } else {
+                artifact = std::make_unique<Potion>(position::Position{depth, 1, 1});
+            }
+            EXPECT_FALSE(artifact->was_collected());
+            Player p = fixtures::hero();
+            p.life = c.hurt ? 10 : p.max_life;
+            MessageLog log;
+            artifact->collect(p, log);
+            EXPECT_TRUE(artifact->was_collected());
+            EXPECT_EQ(artifact->get_representation().symbol, c.symbol);
+            EXPECT_EQ(artifact->get_representation().color, c.color);
+        }
+    }
 }
 
 TEST(Chest, OpeningHandsOverTheGoldOnce) {

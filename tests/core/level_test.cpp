@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -315,6 +316,78 @@ TEST(Update, AMonsterDueToActTakesItsOnlyWayOut) {
         MessageLog log;
         level.update(0, p, log);
         EXPECT_EQ(level.monsters[0]->get_immutable_position(), (position::Position{0, 6, 5}));
+    }
+}
+
+// Where a monster on (10, 10) may go when only the listed neighbours are open. A draw of 0 to 4
+// means stay, right, left, down, up; the first draw that names an open cell is the step.
+TEST(Update, EachDrawNamesItsStepAndNoOpenCellIsRefused) {
+    enum class Thing { Nothing, Chest, Potion };
+    struct Open {
+        position::Offset step;
+        CellType cell;
+        Thing thing = Thing::Nothing;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Open> open;
+    };
+    const Case cases[] = {
+        {"right or left", {{{1, 0}, CellType::Floor}, {{-1, 0}, CellType::Floor}}},
+        {"down or up", {{{0, 1}, CellType::Floor}, {{0, -1}, CellType::Floor}}},
+        {"only the start", {{{1, 0}, CellType::Start}}},
+        {"only the exit", {{{-1, 0}, CellType::Exit}}},
+        {"only stairs down", {{{0, 1}, CellType::StairsDown}}},
+        {"only stairs up", {{{0, -1}, CellType::StairsUp}}},
+        {"only a chest", {{{1, 0}, CellType::Floor, Thing::Chest}}},
+        {"only a potion", {{{0, -1}, CellType::Floor, Thing::Potion}}},
+        {"a chest on stairs or the floor",
+         {{{0, 1}, CellType::StairsDown, Thing::Chest}, {{-1, 0}, CellType::Floor}}},
+    };
+    const position::Offset by_draw[] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 0; seed < 8; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
+            Level level = fixtures::rock();
+            set_cell(level, 10, 10, CellType::Floor);
+            for (const Open& open : c.open) {
+                const std::uint64_t x = position::offset16(10, open.step.dx);
+                const std::uint64_t y = position::offset16(10, open.step.dy);
+                set_cell(level, x, y, open.cell);
+                if (open.thing == Thing::Chest) {
+                    add_chest(level, x, y, 15);
+                } else if (open.thing == Thing::Potion) {
+                    add_potion(level, x, y, 6);
+                }
+            }
+            auto& rat = add_monster(level, MonsterType::Rat, 10, 10);
+
+            random::Rng reference(seed);
+            const auto is_open = [&](position::Offset step) {
+                return std::any_of(c.open.begin(), c.open.end(),
+                                   [&](const Open& open) { return open.step == step; });
+            };
+            position::Offset step;
+            do {
+                const std::uint64_t draw = reference.uniform_inclusive(0, 4);
+                step = by_draw[draw];
+            } while (!is_open(step));
+
+            auto p = player_at(30, 30);
+            MessageLog log;
+            random::seed_thread_rng(seed);
+            level.update(0, p, log);
+            EXPECT_EQ(rat.position, (position::Position{0, position::offset16(10, step.dx),
+                                                        position::offset16(10, step.dy)}));
+            for (const auto& artifact : level.artifacts) {
+                EXPECT_FALSE(artifact->was_collected()) << "a monster leaves artifacts alone";
+            }
+            EXPECT_EQ(level.artifacts.size(),
+                      static_cast<std::size_t>(std::count_if(
+                          c.open.begin(), c.open.end(),
+                          [](const Open& open) { return open.thing != Thing::Nothing; })));
+            EXPECT_TRUE(log.empty());
+        }
     }
 }
 

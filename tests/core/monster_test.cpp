@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "rules/random.hpp"
 
@@ -89,14 +90,29 @@ TEST(Monster, LifeFallsToZeroAndStaysDead) {
     EXPECT_TRUE(snake->is_dead());
 }
 
-TEST(Monster, RecordsAreIndependent) {
-    auto a = monster::create_monster_by_type(MonsterType::Orc, {0, 4, 4});
-    auto b = monster::create_monster_by_type(MonsterType::Orc, {0, 4, 4});
-    a->decrease_life(4);
-    a->get_position().x = 9;
-    EXPECT_TRUE(a->is_dead());
-    EXPECT_FALSE(b->is_dead());
-    EXPECT_EQ(b->get_immutable_position().x, 4U);
+TEST(Monster, HitsAreDrawnFromTheThreadsSeededSource) {
+    // Seeding the thread's source repeats every kind's hits, and each hit moves that source on.
+    for (const auto& k : KINDS) {
+        SCOPED_TRACE(k.name);
+        auto m = monster::create_monster_by_type(k.type, {});
+        std::vector<std::uint64_t> first;
+        random::seed_thread_rng(31);
+        for (int i = 0; i < 40; ++i) {
+            first.push_back(m->damage());
+        }
+        const std::uint64_t after_first = random::thread_rng().uniform_below(1U << 30U);
+        std::vector<std::uint64_t> again;
+        random::seed_thread_rng(31);
+        for (int i = 0; i < 40; ++i) {
+            again.push_back(m->damage());
+        }
+        const std::uint64_t after_again = random::thread_rng().uniform_below(1U << 30U);
+        EXPECT_EQ(first, again);
+        EXPECT_EQ(after_first, after_again);
+        random::seed_thread_rng(31);
+        const std::uint64_t untouched = random::thread_rng().uniform_below(1U << 30U);
+        EXPECT_NE(after_first, untouched) << "a hit draws from the thread's source";
+    }
 }
 
 }  // namespace

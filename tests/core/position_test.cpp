@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "fixtures.hpp"
+#include "rules/artifacts.hpp"
 #include "rules/level.hpp"
+#include "rules/monster.hpp"
 
 namespace kelvorn {
 namespace {
@@ -37,11 +42,30 @@ TEST(PositionChange, FloorsAtZeroWrapsIn16BitsAndHasNoUpperClamp) {
     }
 }
 
-TEST(PositionEquality, AllThreeFieldsCount) {
-    EXPECT_EQ((Position{1, 2, 3}), (Position{1, 2, 3}));
-    EXPECT_NE((Position{0, 2, 3}), (Position{1, 2, 3}));
-    EXPECT_NE((Position{1, 3, 3}), (Position{1, 2, 3}));
-    EXPECT_NE((Position{1, 2, 4}), (Position{1, 2, 3}));
+TEST(PositionEquality, ThingsStandOnACellOfTheirOwnLevelOnly) {
+    // What stands on (5, 6) of the level with index 1: all three fields must agree.
+    struct Case {
+        const char* what;
+        Position at;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the same cell", {1, 5, 6}, true},
+        {"another level", {0, 5, 6}, false},
+        {"another column", {1, 6, 6}, false},
+        {"another row", {1, 5, 7}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level::Level level = fixtures::rock(1);
+        fixtures::fill(level, 4, 5, 7, 8);
+        fixtures::discover_all(level);
+        level.monsters.push_back(monster::create_monster_by_type(monster::MonsterType::Rat, c.at));
+        level.artifacts.push_back(std::make_unique<artifacts::Potion>(c.at));
+        const level::LevelElement element = level.get_element(5, 6);
+        EXPECT_EQ(element.monster != nullptr, c.found);
+        EXPECT_EQ(element.artifact != nullptr, c.found);
+    }
 }
 
 TEST(Board, LayersAreColumnMajorAndStartAsUndiscoveredRock) {
