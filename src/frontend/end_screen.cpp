@@ -41,7 +41,8 @@ void draw_box_at(tui::Frame& frame, tui::Rect area, const game::Game& game,
                                tui::Title{QUIT_HINT, tui::TitlePlace::BottomLeft}};
     const tui::Box box{tui::Sides::all(), tui::WHITE, tui::BLACK, titles};
     draw_box(frame, area, box);
-    tui::draw_text(frame, tui::inner_area(area, box.sides), end_text(game, play_time));
+    tui::draw_text(frame, tui::inner_area(area, box.sides), end_text(game, play_time),
+                   tui::text_colour(box));
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ void draw_size_notice(tui::Frame& frame) {
     const std::array titles = {tui::Title{SIZE_NOTICE_TITLE, tui::TitlePlace::TopLeft}};
     const tui::Box box{tui::Sides::all(), tui::WHITE, tui::BLACK, titles};
     draw_box(frame, frame.area(), box);
-    tui::draw_text(frame, tui::inner_area(frame.area(), box.sides), size_notice());
+    tui::draw_text(frame, tui::inner_area(frame.area(), box.sides), size_notice(),
+                   tui::text_colour(box));
 }
 
 // A side panel: a blue box with only its top side and a centred title; gives its inner area.

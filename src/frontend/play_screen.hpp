@@ -33,7 +33,8 @@ std::string size_notice();
 // The status panel's five lines: health, experience, gold, level and inventory.
 std::string status_text(const game::Game& game);
 
-// Fills `frame` (the whole terminal) with the play screen for `game`. Green outside the play
+// Fills `frame` (the whole terminal) with the play screen for `game`, or with the size notice
+// (white text in a white-edged black box, readable on light themes too). Green outside the play
 // screen; the message panel shows the newest messages first, each starting with "> ", and stops
 // at the first message that no longer fits, so a long log costs no more than a short one.
 void draw_play_screen(tui::Frame& frame, const game::Game& game);

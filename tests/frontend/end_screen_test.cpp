@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "screen_fixtures.hpp"
 #include "tui/colour.hpp"
@@ -93,6 +94,9 @@ TEST(EndScreen, EachEndingWithTheTotals) {
         EXPECT_EQ(inner_row(frame, 40, 11, 3), "You collected 1234 gold.");
         EXPECT_EQ(inner_row(frame, 40, 11, 4), "You played 83 seconds.");
         EXPECT_EQ(inner_row(frame, 40, 11, 5), "");
+        // The box is black: text in the terminal's default colour would vanish on a light theme.
+        EXPECT_EQ(unreadable_on_black(frame, frame.area()), std::vector<std::string>{});
+        EXPECT_EQ(at(frame, 41, 12).fg, tui::WHITE);  // the ending's first letter
     }
 }
 

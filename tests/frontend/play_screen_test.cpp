@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "screen_fixtures.hpp"
 #include "tui/colour.hpp"
@@ -103,6 +104,9 @@ TEST(PlayScreen, SizeNoticeOnSmallTerminals) {
         EXPECT_EQ(row_text(frame, width - 1, height - 1, 1), "\u256f");
         EXPECT_EQ(rtrim(row_text(frame, 1, 1, width - 2)), "Terminal needs to be at leas 120x43!");
         EXPECT_EQ(at(frame, 0, 0).fg, tui::WHITE);
+        // Readable on a light theme: the text is white like the sides, not the default colour.
+        EXPECT_EQ(unreadable_on_black(frame, frame.area()), std::vector<std::string>{});
+        EXPECT_EQ(at(frame, 1, 1).fg, tui::WHITE);
         // A black box over the whole frame: no green left, no map, no panels.
         const std::string text = frame.to_text();
         EXPECT_EQ(text.find('8'), std::string::npos);

@@ -75,4 +75,33 @@ inline const tui::Cell& at(const tui::Frame& frame, int x, int y) {
     return *frame.cell(x, y);
 }
 
+// A foreground that reads on black whatever the terminal's theme: a colour the game names
+// (the terminal default is black on a light theme), and a light one.
+inline bool reads_on_black(tui::Colour fg) {
+    switch (fg.kind) {
+        case tui::Colour::Kind::Default:
+            return false;
+        case tui::Colour::Kind::Palette:
+            return fg.index == 7 || fg.index > 8;  // grey, and the bright colours but dark grey
+        case tui::Colour::Kind::Rgb:
+            return fg.r + fg.g + fg.b >= 3 * 128;
+    }
+    return false;
+}
+
+// The cells of `area` that show something (not blank) on black that a light theme would hide,
+// as "x,y" positions.
+inline std::vector<std::string> unreadable_on_black(const tui::Frame& frame, tui::Rect area) {
+    std::vector<std::string> found;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const tui::Cell& cell = at(frame, x, y);
+            if (!cell.blank() && cell.bg == tui::BLACK && !reads_on_black(cell.fg)) {
+                found.push_back(std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace kelvorn::screen_fixtures

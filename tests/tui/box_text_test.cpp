@@ -120,6 +120,14 @@ TEST(Box, Titles) {
          Sides::all(),
          {{"", TopCentre}},
          join({"╭────────╮", "╰────────╯"})},
+        {"bidi isolates take no column and never reach a cell",
+         Sides::all(),
+         {{"\u2066ab\u2069", TopCentre}},
+         join({"╭───ab───╮", "╰────────╯"})},
+        {"an emoji of Unicode 11 takes two columns",
+         Sides::all(),
+         {{"a🥰b", TopCentre}},
+         join({"╭──a🥰 b──╮", "╰────────╯"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +228,9 @@ TEST(Text, WrapsWordsInTheInnerArea) {
         {"wide characters take two columns", "日本語", 5, 2, join({"日 本  ", "語    "})},
         {"wide character in a one-column area", "日a", 1, 2, join({"\xEF\xBF\xBD", "a"})},
         {"controls become replacement characters", "a\x1b[2Jb", 8, 1, "a\xEF\xBF\xBD[2Jb  "},
+        {"invisible characters take no column", "a\u200Bb\u061C c\u2066", 4, 1, "ab c"},
+        {"a word of invisible characters alone", "ab \u2066\u2069 c", 6, 1, "ab  c "},
+        {"an emoji of Unicode 11 is wide", "🥰🥰", 3, 2, join({"🥰  ", "🥰  "})},
         {"zero width: nothing", "abc", 0, 2, ""},
     };
     for (const Case& c : cases) {
@@ -234,6 +245,33 @@ TEST(Text, StartsAtTheInnerAreaAndIsClipped) {
     Frame frame(6, 3);
     draw_text(frame, Rect{2, 1, 10, 5}, "abcdef ghij");
     EXPECT_EQ(frame.to_text(), join({"      ", "  abcd", "  ghij"}));
+}
+
+TEST(Text, TakesTheForegroundItIsGiven) {
+    Frame frame(4, 1);
+    draw_text(frame, frame.area(), "a b", WHITE);
+    for (int x = 0; x < 3; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(frame.cell(x, 0)->fg, WHITE);
+    }
+    EXPECT_EQ(frame.cell(3, 0)->fg, DEFAULT);  // not written
+}
+
+TEST(Box, TextInABlackBoxTakesTheSideColour) {
+    struct Case {
+        std::string_view name;
+        Colour side, background, text;
+    };
+    const Case cases[] = {
+        {"black box: the default could be black on a light theme", WHITE, BLACK, WHITE},
+        {"black box with grey sides", GREY, BLACK, GREY},
+        {"blue box keeps the default", WHITE, BLUE, DEFAULT},
+        {"box in the default background keeps the default", WHITE, DEFAULT, DEFAULT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text_colour(Box{Sides::all(), c.side, c.background, {}}), c.text);
+    }
 }
 
 TEST(Text, CellsKeepTheBackgroundAndTakeTheDefaultForeground) {
