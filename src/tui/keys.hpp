@@ -77,19 +77,23 @@ struct Event {
 };
 
 // Bytes from a terminal in raw mode in, events out. What it promises:
-// - Splits never matter: bytes fed in any number of pieces decode exactly as if fed at once.
+// - Splits never matter: bytes fed in any number of pieces, with no pause between them, decode
+//   exactly as if fed at once.
 // - Keys: CSI and SS3 cursor and editing keys with modifiers and reported kinds (ESC[1;5D,
 //   ESC[1;1:3A), F1-F12, rxvt's shifted and controlled forms (ESC[2$, ESC[3^), keys reported by
 //   code point (ESC[99;5u, ESC[27;5;99~), UTF-8 characters, Ctrl+letter bytes (0x01-0x1A, except
 //   Tab 0x09, Enter 0x0A/0x0D and Backspace 0x08, like 0x7F), Alt as an ESC prefix.
-// - Focus reports, mouse reports (X10, SGR, urxvt) and a bracketed paste each become one event of
-//   their own type, however the paste is split and however long the pauses inside it.
+// - Focus reports, mouse reports (X10, SGR, urxvt) and a bracketed paste (ESC[200~ ... ESC[201~)
+//   each become one event of their own type. A paste is one event however it is split and however
+//   long the pauses inside it; nothing inside it is a key.
 // - Every other well-formed sequence is consumed whole and dropped, never leaked as letters: other
-//   CSI and SS3 sequences, OSC/DCS/APC/PM/SOS strings (ended by ST, BEL, CAN or SUB), escapes with
-//   intermediates (ESC ( B), 8-bit C1 introducers (0x9B A is Up, 0x9D opens a string). Invalid
-//   UTF-8 and C1 controls are dropped.
-// - Bounded: a sequence without end (an endless paste, string or parameter list) is dropped as
-//   it streams in; the bytes kept between feeds stay a handful.
+//   CSI and SS3 sequences, OSC/DCS/APC/PM/SOS strings (ended by ESC \, BEL, CAN or SUB, and by the
+//   C1 byte ST when a C1 byte opened them; a pause inside never ends one), escapes with
+//   intermediates (ESC ( B, ESC # 8), 8-bit C1 introducers as raw bytes (0x9B A is Up, 0x9D
+//   opens a string). Invalid UTF-8 and the other C1 controls are dropped.
+// - Bounded: a sequence without end (an endless paste or string, a parameter list longer than 64
+//   bytes) is dropped as it streams in; besides the last feed, only the start of an incomplete
+//   sequence (under 70 bytes) is kept.
 class KeyDecoder {
   public:
     void feed(std::string_view bytes);
