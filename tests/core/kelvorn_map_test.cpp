@@ -1,12 +1,15 @@
 // The kelvorn-map tool, run as a separate program: four well-formed levels for a seed,
-// the same output every time and the same dungeon the library builds, and a one-line
-// usage message with status 2 for a bad argument.
+// the same output every time and the same dungeon the library builds, the same kind of
+// picture of them, and a one-line usage message with status 2 for a bad argument.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -84,6 +87,54 @@ std::string glyph_for(level::CellType cell) {
     }
 }
 
+// The level's header line: its number from 1, start, end and how many monsters and artifacts.
+void expect_header(const std::string& head, std::size_t index, const level::Level& level) {
+    const std::regex header(
+        R"(level (\d) start (\d+) (\d+) end (\d+) (\d+) monsters (\d+) artifacts (\d+))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(head, match, header)) << head;
+    std::vector<std::uint64_t> numbers;
+    for (std::size_t group = 1; group < match.size(); ++group) {
+        numbers.push_back(std::stoull(match[group]));
+    }
+    const std::vector<std::uint64_t> expected = {
+        index + 1,  // levels are numbered from 1
+        level.start.x, level.start.y,         level.end.x,
+        level.end.y,   level.monsters.size(), level.artifacts.size(),
+    };
+    EXPECT_EQ(numbers, expected) << head;
+}
+
+// Cells as the level has them, with artifacts and then monsters drawn over them.
+std::vector<std::string> expected_glyphs(const level::Level& level) {
+    std::vector<std::string> expected(level::CELL_COUNT);
+    for (std::uint64_t x = 0; x < level::LEVEL_WIDTH; ++x) {
+        for (std::uint64_t y = 0; y < level::LEVEL_HEIGHT; ++y) {
+            expected[level::cell_index(x, y)] = glyph_for(level.cell_at(x, y));
+        }
+    }
+    for (const auto& artifact : level.artifacts) {
+        const auto& at = artifact->get_immutable_position();
+        expected[level::cell_index(at.x, at.y)] = artifact->get_representation().symbol;
+    }
+    for (const auto& monster : level.monsters) {
+        const auto& at = monster->get_immutable_position();
+        expected[level::cell_index(at.x, at.y)] = monster->get_representation().symbol;
+    }
+    return expected;
+}
+
+// Row y of the level as printed.
+void expect_row(const std::string& printed, std::uint64_t y,
+                const std::vector<std::string>& expected) {
+    SCOPED_TRACE(testing::Message() << "row " << y);
+    const auto row = code_points(printed);
+    ASSERT_EQ(row.size(), level::LEVEL_WIDTH);
+    for (std::uint64_t x = 0; x < level::LEVEL_WIDTH; ++x) {
+        ASSERT_EQ(row[x], expected[level::cell_index(x, y)]) << "column " << x;
+    }
+}
+
 TEST(KelvornMap, PrintsFourWellFormedLevelsOfTheLibrarysDungeon) {
     const ToolRun first = run_tool(TOOL + " --seed 7 2>/dev/null");
     ASSERT_EQ(first.status, 0);
@@ -95,44 +146,13 @@ TEST(KelvornMap, PrintsFourWellFormedLevelsOfTheLibrarysDungeon) {
 
     const auto lines = lines_of(first.out);
     ASSERT_EQ(lines.size(), 4U * 44U);
-    const std::regex header(
-        R"(level (\d) start (\d+) (\d+) end (\d+) (\d+) monsters (\d+) artifacts (\d+))");
     for (std::size_t index = 0; index < 4; ++index) {
         SCOPED_TRACE(testing::Message() << "level " << index + 1);
         const level::Level& level = game.levels[index];
-        std::smatch match;
-        const std::string& head = lines[index * 44];
-        ASSERT_TRUE(std::regex_match(head, match, header)) << head;
-        EXPECT_EQ(std::stoul(match[1]), index + 1) << "levels are numbered from 1";
-        EXPECT_EQ(std::stoull(match[2]), level.start.x);
-        EXPECT_EQ(std::stoull(match[3]), level.start.y);
-        EXPECT_EQ(std::stoull(match[4]), level.end.x);
-        EXPECT_EQ(std::stoull(match[5]), level.end.y);
-        EXPECT_EQ(std::stoull(match[6]), level.monsters.size());
-        EXPECT_EQ(std::stoull(match[7]), level.artifacts.size());
-
-        // Cells as the level has them, with artifacts and then monsters drawn over them.
-        std::vector<std::string> expected(level::CELL_COUNT);
-        for (std::uint64_t x = 0; x < level::LEVEL_WIDTH; ++x) {
-            for (std::uint64_t y = 0; y < level::LEVEL_HEIGHT; ++y) {
-                expected[level::cell_index(x, y)] = glyph_for(level.cell_at(x, y));
-            }
-        }
-        for (const auto& artifact : level.artifacts) {
-            const auto& at = artifact->get_immutable_position();
-            expected[level::cell_index(at.x, at.y)] = artifact->get_representation().symbol;
-        }
-        for (const auto& monster : level.monsters) {
-            const auto& at = monster->get_immutable_position();
-            expected[level::cell_index(at.x, at.y)] = monster->get_representation().symbol;
-        }
+        expect_header(lines[index * 44], index, level);
+        const std::vector<std::string> expected = expected_glyphs(level);
         for (std::uint64_t y = 0; y < level::LEVEL_HEIGHT; ++y) {
-            SCOPED_TRACE(testing::Message() << "row " << y);
-            const auto row = code_points(lines[index * 44 + 1 + y]);
-            ASSERT_EQ(row.size(), level::LEVEL_WIDTH);
-            for (std::uint64_t x = 0; x < level::LEVEL_WIDTH; ++x) {
-                ASSERT_EQ(row[x], expected[level::cell_index(x, y)]) << "column " << x;
-            }
+            expect_row(lines[index * 44 + 1 + y], y, expected);
         }
     }
 }
@@ -164,16 +184,24 @@ TEST(KelvornMap, BadArgumentsGetOneUsageLineAndStatusTwo) {
         "--bogus",
         "7",
         "--help --seed 7",
+        "--svg",
+        "--svg ''",
+        "--svg -x",
+        "--svg a.svg --svg b.svg",
+        "--seed 7 --svg",
+        "--svg a.svg 7",
+        "--svg a.svg --help",
     };
     for (const char* arguments : cases) {
         SCOPED_TRACE(arguments);
         const ToolRun both = run_tool(TOOL + " " + arguments + " 2>&1");
         EXPECT_EQ(both.status, 2);
-        const auto lines = lines_of(both.out);
-        ASSERT_EQ(lines.size(), 1U) << both.out;
-        EXPECT_EQ(lines[0].rfind("usage: kelvorn-map", 0), 0U) << lines[0];
+        EXPECT_EQ(both.out.rfind("usage: kelvorn-map", 0), 0U) << both.out;
+        EXPECT_EQ(lines_of(both.out).size(), 1U) << both.out;
     }
-    // The usage line goes to standard error; standard output stays empty.
+}
+
+TEST(KelvornMap, TheUsageLineGoesToStandardError) {
     EXPECT_EQ(run_tool(TOOL + " --bogus 2>/dev/null").out, "");
     EXPECT_EQ(lines_of(run_tool(TOOL + " --bogus 2>&1 >/dev/null").out).size(), 1U);
 }
@@ -183,6 +211,127 @@ TEST(KelvornMap, LargestSeedAndHelpAreAccepted) {
     const ToolRun help = run_tool(TOOL + " --help 2>/dev/null");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: kelvorn-map", 0), 0U);
+}
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A fresh folder for the pictures of one test, removed with what it holds at the end.
+class PictureFolder {
+  public:
+    PictureFolder() {
+        std::string pattern = "/tmp/kelvorn-map-test-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~PictureFolder() {
+        for (const std::string& name : names_) {
+            std::remove((path_ + "/" + name).c_str());
+        }
+        if (!path_.empty()) {
+            rmdir(path_.c_str());
+        }
+    }
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+
+    bool ready() const { return !path_.empty(); }
+    // The path of a new file in the folder, removed with it.
+    std::string next_file() {
+        names_.push_back("picture-" + std::to_string(names_.size()) + ".svg");
+        return path_ + "/" + names_.back();
+    }
+
+  private:
+    std::string path_;
+    std::vector<std::string> names_;
+};
+
+// How often `needle` occurs in `text`.
+std::size_t count_of(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Runs the tool with `arguments`, where {} stands for the picture's file, and gives the picture
+// (empty when the run failed or printed anything).
+std::string picture_from(PictureFolder& folder, std::string arguments) {
+    const std::string path = folder.next_file();
+    arguments.replace(arguments.find("{}"), 2, "'" + path + "'");
+    const ToolRun run = run_tool(TOOL + " " + arguments + " 2>/dev/null");
+    return run.status == 0 && run.out.empty() ? read_file(path) : std::string();
+}
+
+TEST(KelvornMap, WritesAPictureOfTheFourLevelsUncovered) {
+    PictureFolder folder;
+    ASSERT_TRUE(folder.ready());
+    const std::string picture = picture_from(folder, "--seed 7 --svg {}");
+    ASSERT_FALSE(picture.empty()) << "with a seed given, the picture is all the tool makes";
+    // 73 columns of 9 pixels; four levels of a caption row and 43 rows, 18 pixels each.
+    EXPECT_EQ(picture.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"657\" "
+                            "height=\"3168\"",
+                            0),
+              0U);
+    const std::vector<std::size_t> captions = {
+        count_of(picture, "level 1 of 4, seed 7"), count_of(picture, "level 2 of 4, seed 7"),
+        count_of(picture, "level 3 of 4, seed 7"), count_of(picture, "level 4 of 4, seed 7")};
+    EXPECT_EQ(captions, std::vector<std::size_t>(4, 1)) << "one caption above each level";
+    EXPECT_EQ(count_of(picture, "\u2592"), 0U) << "no cell is left undiscovered";
+    EXPECT_NE(picture.find("fill=\"#8c2200\"/>"), std::string::npos) << "walls in their colour";
+    EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
+}
+
+TEST(KelvornMap, APictureIsTheSameForTheSameSeed) {
+    PictureFolder folder;
+    ASSERT_TRUE(folder.ready());
+    const std::string picture = picture_from(folder, "--seed 7 --svg {}");
+    ASSERT_FALSE(picture.empty());
+    struct Case {
+        std::string arguments;
+        bool same;
+    };
+    const Case cases[] = {
+        {"--seed 7 --svg {}", true},
+        {"--svg {} --seed 7", true},
+        {"--seed 8 --svg {}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string again = picture_from(folder, c.arguments);
+        ASSERT_FALSE(again.empty());
+        EXPECT_EQ(again == picture, c.same);
+    }
+}
+
+TEST(KelvornMap, APictureWithoutASeedNamesTheOneItUsed) {
+    PictureFolder folder;
+    ASSERT_TRUE(folder.ready());
+    const std::string unseeded = folder.next_file();
+    const ToolRun run = run_tool(TOOL + " --svg " + unseeded + " 2>/dev/null");
+    ASSERT_EQ(run.status, 0);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("seed (\\d+)\n"))) << run.out;
+    const std::string replayed = folder.next_file();
+    ASSERT_EQ(
+        run_tool(TOOL + " --seed " + match[1].str() + " --svg " + replayed + " 2>/dev/null").status,
+        0);
+    EXPECT_EQ(read_file(unseeded), read_file(replayed));
+}
+
+TEST(KelvornMap, APictureThatCannotBeWrittenFailsWithoutEchoingThePath) {
+    const ToolRun run =
+        run_tool(TOOL + " --seed 7 --svg '/nonexistent/\x1b[31mmap.svg' 2>&1 >/dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.rfind("kelvorn-map: cannot write the picture: ", 0), 0U) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(lines_of(run.out).size(), 1U);
 }
 #else
 TEST(KelvornMap, ToolPathIsKnown) {

@@ -1,0 +1,209 @@
+// kelvorn-pictures: the README's pictures of the game, made from the game's own frames. Plays a
+// seeded game for a while through the play loop's own passes (walking towards the nearest unknown
+// cells), then writes the play screen and, after a `q`, the end screen as SVG into a folder.
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/end_screen.hpp"
+#include "frontend/play_loop.hpp"
+#include "frontend/play_screen.hpp"
+#include "rules/game.hpp"
+#include "rules/level.hpp"
+#include "rules/player.hpp"
+#include "rules/random.hpp"
+#include "svg_picture.hpp"
+#include "tui/frame.hpp"
+#include "tui/keys.hpp"
+
+namespace {
+
+using namespace kelvorn;
+using level::CellType;
+using level::Level;
+
+constexpr std::string_view USAGE =
+    "usage: kelvorn-pictures FOLDER  (writes play.svg and end.svg, the play screen and the end "
+    "screen of a seeded game, into FOLDER)";
+
+constexpr std::uint64_t SEED = 20;
+constexpr std::string_view PLAYER_NAME = "Adventurer";
+constexpr int STEPS = 48;       // arrow presses before the picture of the play screen
+constexpr int IDLE_PASSES = 3;  // passes without a key after each press: the monsters move
+constexpr auto PASS_TIME = std::chrono::milliseconds(100);  // the play loop's wait for a key
+constexpr std::uint16_t SCREEN_WIDTH = play_screen::MIN_TERMINAL_WIDTH;
+constexpr std::uint16_t SCREEN_HEIGHT = play_screen::MIN_TERMINAL_HEIGHT;
+
+struct Step {
+    tui::Key key;
+    int dx;
+    int dy;
+};
+constexpr std::array<Step, 4> STEPS_AROUND = {
+    Step{tui::Key::Left, -1, 0}, Step{tui::Key::Right, 1, 0}, Step{tui::Key::Up, 0, -1},
+    Step{tui::Key::Down, 0, 1}};
+
+// Where the walk may go: a discovered cell that is neither rock nor stairs (stairs would take
+// the walk to another level).
+bool walkable(const Level& level, std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0) {
+        return false;
+    }
+    const auto ux = static_cast<std::uint64_t>(x);
+    const auto uy = static_cast<std::uint64_t>(y);
+    if (!level::on_board(ux, uy) || !level.is_discovered(ux, uy)) {
+        return false;
+    }
+    const CellType cell = level.cell_at(ux, uy);
+    return cell != CellType::Wall && cell != CellType::StairsDown && cell != CellType::StairsUp;
+}
+
+// A cell worth walking to: one next to a cell nobody has seen yet.
+bool on_frontier(const Level& level, std::int64_t x, std::int64_t y) {
+    for (const Step& step : STEPS_AROUND) {
+        const std::int64_t nx = x + step.dx;
+        const std::int64_t ny = y + step.dy;
+        if (nx >= 0 && ny >= 0 &&
+            level::on_board(static_cast<std::uint64_t>(nx), static_cast<std::uint64_t>(ny)) &&
+            !level.is_discovered(static_cast<std::uint64_t>(nx), static_cast<std::uint64_t>(ny))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Cell {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+};
+
+// The arrow that starts a shortest walk over known cells to the nearest frontier cell; none when
+// the known part of the level has no frontier left. Ties go to the first arrow of STEPS_AROUND.
+std::optional<tui::Key> next_arrow(const Level& level, Cell from) {
+    std::vector<std::optional<tui::Key>> first_arrow(level::CELL_COUNT);
+    std::vector<bool> seen(level::CELL_COUNT, false);
+    auto index = [](Cell c) {
+        return level::cell_index(static_cast<std::uint64_t>(c.x), static_cast<std::uint64_t>(c.y));
+    };
+    std::deque<Cell> queue{from};
+    seen[index(from)] = true;
+    while (!queue.empty()) {
+        const Cell at = queue.front();
+        queue.pop_front();
+        if (first_arrow[index(at)] && on_frontier(level, at.x, at.y)) {
+            return first_arrow[index(at)];
+        }
+        for (const Step& step : STEPS_AROUND) {
+            const Cell next{at.x + step.dx, at.y + step.dy};
+            if (walkable(level, next.x, next.y) && !seen[index(next)]) {
+                seen[index(next)] = true;
+                first_arrow[index(next)] =
+                    first_arrow[index(at)] ? first_arrow[index(at)] : step.key;
+                queue.push_back(next);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+tui::Event press(tui::Key key) {
+    tui::Event event;
+    event.key.key = key;
+    return event;
+}
+
+tui::Event press_letter(char32_t letter) {
+    tui::Event event;
+    event.key.key = tui::Key::Char;
+    event.key.ch = letter;
+    return event;
+}
+
+// Counts the play loop's passes, as the entry's tick does.
+struct Session {
+    game::Game game;
+    tick::Tick tick = 0;
+
+    play_loop::PassOutcome pass(const std::optional<tui::Event>& event) {
+        const play_loop::PassOutcome outcome = play_loop::run_pass(game, event, tick, {});
+        ++tick;
+        return outcome;
+    }
+    std::chrono::nanoseconds play_time() const {
+        return PASS_TIME * static_cast<std::int64_t>(tick);
+    }
+};
+
+// Walks towards the unknown for STEPS presses, with idle passes after each; stops early when
+// nothing is left to explore or the game is over.
+void explore(Session& session) {
+    for (int step = 0; step < STEPS; ++step) {
+        const position::Position& at = session.game.player.position;
+        const std::optional<tui::Key> arrow =
+            next_arrow(session.game.current_level(),
+                       Cell{static_cast<std::int64_t>(at.x), static_cast<std::int64_t>(at.y)});
+        if (!arrow || session.pass(press(*arrow)) != play_loop::PassOutcome::Continue) {
+            return;
+        }
+        for (int idle = 0; idle < IDLE_PASSES; ++idle) {
+            if (session.pass(std::nullopt) != play_loop::PassOutcome::Continue) {
+                return;
+            }
+        }
+    }
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// Writes one picture; says which one failed (not the folder's name, which could hold anything).
+bool write_picture(const std::string& folder, std::string_view name, const tui::Frame& frame,
+                   std::string_view title) {
+    if (write_file(folder + "/" + std::string(name), svg_picture::to_svg(frame, title))) {
+        return true;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "kelvorn-pictures: cannot write %.*s: %s\n", static_cast<int>(name.size()),
+                 name.data(), std::strerror(error));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(USAGE.size()), USAGE.data());
+        return 2;
+    }
+    const std::string folder = argv[1];
+
+    random::seed_thread_rng(SEED);
+    Session session{game::Game(player::Player(PLAYER_NAME, player::PLAYER_START_LIFE))};
+    explore(session);
+
+    tui::Frame frame(SCREEN_WIDTH, SCREEN_HEIGHT);
+    play_screen::draw_play_screen(frame, session.game);
+    if (!write_picture(folder, "play.svg", frame, "Kelvorn: the play screen")) {
+        return 1;
+    }
+
+    session.pass(press_letter(U'q'));
+    frame.reset(SCREEN_WIDTH, SCREEN_HEIGHT);
+    end_screen::draw_end_screen(frame, session.game, session.play_time());
+    return write_picture(folder, "end.svg", frame, "Kelvorn: the end screen") ? 0 : 1;
+}
