@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "tui/colour_mode.hpp"
+
 namespace kelvorn::tui {
 
 namespace {
@@ -198,7 +200,7 @@ constexpr unsigned digits(unsigned n) {
 }
 
 // SGR parameters for one colour; `base` is 30 for the foreground and 40 for the background.
-void colour_parameters(Out& out, Colour c, unsigned base) {
+void colour_parameters(Out& out, Colour c, unsigned base, ColourMode mode) {
     switch (c.kind) {
         case Colour::Kind::Default:
             out.number(base + 9);
@@ -208,6 +210,11 @@ void colour_parameters(Out& out, Colour c, unsigned base) {
             return;
         case Colour::Kind::Rgb:
             out.number(base + 8);
+            if (mode == ColourMode::Indexed256) {
+                out.text(";5;");
+                out.number(nearest_xterm_index(c.r, c.g, c.b));
+                return;
+            }
             out.text(";2;");
             out.number(c.r);
             out.byte(';');
@@ -218,35 +225,74 @@ void colour_parameters(Out& out, Colour c, unsigned base) {
     }
 }
 
-unsigned colour_length(Colour c) {
+unsigned colour_length(Colour c, ColourMode mode) {
     switch (c.kind) {
         case Colour::Kind::Default:
             return 2;
         case Colour::Kind::Palette:
             return c.index < 8 ? 2 : 3;
         case Colour::Kind::Rgb:
+            if (mode == ColourMode::Indexed256) {
+                return 5 + digits(nearest_xterm_index(c.r, c.g, c.b));
+            }
             return 5 + digits(c.r) + 1 + digits(c.g) + 1 + digits(c.b);
     }
     return 2;
 }
 
+// Which parts of a style an SGR names.
+struct Named {
+    bool bold = false;
+    bool fg = false;
+    bool bg = false;
+};
+
+// What differs between two styles: what an SGR must name to get from one to the other. From
+// Style{}, the state right after a reset, that is whatever is not the default.
+Named differences(const Style& from, const Style& to) {
+    return Named{from.bold != to.bold, !(from.fg == to.fg), !(from.bg == to.bg)};
+}
+
+// The bytes of the named parameters of `to`, each with one separator.
+unsigned named_length(Named named, const Style& to, ColourMode mode) {
+    unsigned length = 0;
+    if (named.bold) {
+        length += (to.bold ? 1 : 2) + 1;
+    }
+    if (named.fg) {
+        length += colour_length(to.fg, mode) + 1;
+    }
+    if (named.bg) {
+        length += colour_length(to.bg, mode) + 1;
+    }
+    return length;
+}
+
 class Encoder {
   public:
-    Encoder(std::string& s, std::uint16_t width) : out_(s), width_(width) {}
+    Encoder(std::string& s, std::uint16_t width, ColourMode mode)
+        : out_(s), width_(width), mode_(mode) {}
 
-    // Before the first change of a diff: the cursor and the attributes are whatever the terminal
-    // was left with, so both are set explicitly at the first write.
-    void begin() { out_.text(BEGIN_UPDATE); }
+    // Opens the update with a cleared screen and reset attributes, so that a full repaint writes
+    // only what is not blank.
     void begin_full_repaint() {
-        out_.text(BEGIN_UPDATE);
+        begin();
         out_.text(RESET_AND_CLEAR);
         style_known_ = true;
         style_ = Style{};
     }
-    void end() { out_.text(END_UPDATE); }
+    // Closes the update, if anything opened it: an unchanged frame gives no bytes at all.
+    void end() {
+        if (started_) {
+            out_.text(END_UPDATE);
+        }
+    }
 
     // Writes the cell at (x, y) of `row`; `wide` when it shows across two columns.
     void write(std::span<const Cell> row, unsigned x, unsigned y, bool wide) {
+        if (!started_) {
+            begin();
+        }
         move_to(row, x, y);
         const Cell& c = row[x];
         set_style(c);
@@ -280,6 +326,13 @@ class Encoder {
     }
 
   private:
+    // At the first change of a diff the cursor and the attributes are whatever the terminal was
+    // left with: both stay unknown, so the first write sets them explicitly.
+    void begin() {
+        out_.text(BEGIN_UPDATE);
+        started_ = true;
+    }
+
     // Puts the cursor on (x, y) with the fewest bytes: an absolute move, a relative one (up or
     // down, then left or right; carriage return and backspace are one byte each), or, on the same
     // row, rewriting the few unchanged cells in between when they are narrow and in the current
@@ -288,54 +341,79 @@ class Encoder {
         if (cursor_known_ && cursor_y_ == y && cursor_x_ == x) {
             return;
         }
-        const unsigned absolute_length = 3 + digits(y + 1) + (x > 0 ? 1 + digits(x + 1) : 0);
         if (!cursor_known_) {
             move_absolute(x, y);
             return;
         }
-        const unsigned dy = y > cursor_y_ ? y - cursor_y_ : cursor_y_ - y;
-        const unsigned vertical_length = dy == 0 ? 0 : dy == 1 ? 3 : 3 + digits(dy);
-        unsigned horizontal_length = 0;
-        if (x == 0) {
-            horizontal_length = 1;  // carriage return
-        } else if (x + 1 == cursor_x_) {
-            horizontal_length = 1;  // backspace
-        } else if (x != cursor_x_) {
-            const unsigned dx = x > cursor_x_ ? x - cursor_x_ : cursor_x_ - x;
-            horizontal_length = dx == 1 ? 3 : 3 + digits(dx);
-        }
-        if (dy == 0 && x > cursor_x_) {
-            const unsigned most = std::min(horizontal_length, absolute_length);
-            unsigned fill_length = 0;
-            for (unsigned i = cursor_x_; i < x && fill_length < most; ++i) {
-                const Cell& c = row[i];
-                if (c.wide() || covered(row, i) || !fits_style(c)) {
-                    fill_length = most;
-                    break;
-                }
-                fill_length += static_cast<unsigned>(c.symbol().size());
-            }
-            if (fill_length < most) {
-                for (unsigned i = cursor_x_; i < x; ++i) {
-                    out_.symbol(row[i].symbol());
-                }
-                cursor_x_ = x;
-                return;
-            }
-        }
-        if (vertical_length + horizontal_length >= absolute_length) {
-            move_absolute(x, y);
+        const unsigned absolute = absolute_move_length(x, y);
+        const unsigned relative = vertical_move_length(y) + horizontal_move_length(x);
+        if (y == cursor_y_ && x > cursor_x_ && rewrite_gap(row, x, std::min(relative, absolute))) {
             return;
         }
-        if (dy > 0) {
-            relative(dy, y > cursor_y_ ? 'B' : 'A');
+        if (relative >= absolute) {
+            move_absolute(x, y);
+        } else {
+            move_relative(x, y);
+        }
+    }
+
+    static unsigned absolute_move_length(unsigned x, unsigned y) {
+        return 3 + digits(y + 1) + (x > 0 ? 1 + digits(x + 1) : 0);
+    }
+
+    unsigned vertical_move_length(unsigned y) const {
+        const unsigned dy = distance(y, cursor_y_);
+        return dy == 0 ? 0 : dy == 1 ? 3 : 3 + digits(dy);
+    }
+
+    unsigned horizontal_move_length(unsigned x) const {
+        if (x == 0 || x + 1 == cursor_x_) {
+            return 1;  // carriage return, backspace
+        }
+        const unsigned dx = distance(x, cursor_x_);
+        return dx == 0 ? 0 : dx == 1 ? 3 : 3 + digits(dx);
+    }
+
+    static unsigned distance(unsigned a, unsigned b) { return a > b ? a - b : b - a; }
+
+    // Rewrites the unchanged cells from the cursor up to column x of its row, when that takes
+    // fewer than `budget` bytes: every one of them narrow, uncovered and in the current
+    // attributes. False (and nothing written) otherwise.
+    bool rewrite_gap(std::span<const Cell> row, unsigned x, unsigned budget) {
+        if (gap_length(row, x, budget) >= budget) {
+            return false;
+        }
+        for (unsigned i = cursor_x_; i < x; ++i) {
+            out_.symbol(row[i].symbol());
+        }
+        cursor_x_ = x;
+        return true;
+    }
+
+    // The bytes of the cells from the cursor up to column x as they stand, counted until they
+    // reach `budget`; `budget` when one of them cannot be rewritten as it stands.
+    unsigned gap_length(std::span<const Cell> row, unsigned x, unsigned budget) const {
+        unsigned length = 0;
+        for (unsigned i = cursor_x_; i < x && length < budget; ++i) {
+            const Cell& c = row[i];
+            if (c.wide() || covered(row, i) || !fits_style(c)) {
+                return budget;
+            }
+            length += static_cast<unsigned>(c.symbol().size());
+        }
+        return length;
+    }
+
+    void move_relative(unsigned x, unsigned y) {
+        if (y != cursor_y_) {
+            relative(distance(y, cursor_y_), y > cursor_y_ ? 'B' : 'A');
         }
         if (x == 0) {
             out_.byte('\r');
         } else if (x + 1 == cursor_x_) {
             out_.byte('\b');
         } else if (x != cursor_x_) {
-            relative(x > cursor_x_ ? x - cursor_x_ : cursor_x_ - x, x > cursor_x_ ? 'C' : 'D');
+            relative(distance(x, cursor_x_), x > cursor_x_ ? 'C' : 'D');
         }
         cursor_x_ = x;
         cursor_y_ = y;
@@ -367,42 +445,36 @@ class Encoder {
         return style_known_ && fits(c, style_);
     }
 
+    // Sets the attributes the cell needs, by the shorter of two ways: naming only what changes,
+    // or a reset followed by whatever is not the default.
     void set_style(const Cell& c) {
         if (fits_style(c)) {
             return;
         }
+        const Style target = style_for(c);
+        const Named changes = differences(style_, target);
+        const Named after_reset = differences(Style{}, target);
+        // A reset costs "0" and one separator more than its parameters; naming the changes costs
+        // one separator less.
+        const bool reset = !style_known_ || named_length(after_reset, target, mode_) + 2 <
+                                                named_length(changes, target, mode_);
+        write_sgr(target, reset ? after_reset : changes, reset);
+        style_ = target;
+        style_known_ = true;
+    }
+
+    // The attributes to write the cell with. A space does not show its foreground and bold, so
+    // whatever foreground and bold are on stay on.
+    Style style_for(const Cell& c) const {
         Style target = style_of(c);
         if (c.blank()) {
-            // Keep whatever foreground and bold are on: a space does not show them.
             target.fg = style_known_ ? style_.fg : Colour::terminal_default();
             target.bold = style_known_ && style_.bold;
         }
-        // Two ways to get there: change only what differs, or reset and set what is not default.
-        unsigned change_length = 0;
-        if (style_known_) {
-            if (target.bold != style_.bold) {
-                change_length += (target.bold ? 1 : 2) + 1;
-            }
-            if (!(target.fg == style_.fg)) {
-                change_length += colour_length(target.fg) + 1;
-            }
-            if (!(target.bg == style_.bg)) {
-                change_length += colour_length(target.bg) + 1;
-            }
-        }
-        unsigned reset_length = 1;
-        if (target.bold) {
-            reset_length += 2;
-        }
-        if (target.fg.kind != Colour::Kind::Default) {
-            reset_length += colour_length(target.fg) + 1;
-        }
-        if (target.bg.kind != Colour::Kind::Default) {
-            reset_length += colour_length(target.bg) + 1;
-        }
-        // (change_length counts one separator too many, hence the + 1)
-        const bool reset = !style_known_ || reset_length + 1 < change_length;
+        return target;
+    }
 
+    void write_sgr(const Style& target, Named named, bool reset) {
         out_.text("\x1b[");
         bool first = true;
         const auto separate = [&] {
@@ -412,28 +484,28 @@ class Encoder {
             first = false;
         };
         if (reset) {
+            separate();
             out_.byte('0');
-            first = false;
         }
-        if (reset ? target.bold : target.bold != style_.bold) {
+        if (named.bold) {
             separate();
             out_.text(target.bold ? "1" : "22");
         }
-        if (reset ? target.fg.kind != Colour::Kind::Default : !(target.fg == style_.fg)) {
+        if (named.fg) {
             separate();
-            colour_parameters(out_, target.fg, 30);
+            colour_parameters(out_, target.fg, 30, mode_);
         }
-        if (reset ? target.bg.kind != Colour::Kind::Default : !(target.bg == style_.bg)) {
+        if (named.bg) {
             separate();
-            colour_parameters(out_, target.bg, 40);
+            colour_parameters(out_, target.bg, 40, mode_);
         }
         out_.byte('m');
-        style_ = target;
-        style_known_ = true;
     }
 
     Out out_;
     unsigned width_;
+    ColourMode mode_;
+    bool started_ = false;  // the synchronized update is open
     bool cursor_known_ = false;
     unsigned cursor_x_ = 0;
     unsigned cursor_y_ = 0;
@@ -445,43 +517,41 @@ bool rows_equal(std::span<const Cell> a, std::span<const Cell> b) {
     return std::memcmp(a.data(), b.data(), a.size() * sizeof(Cell)) == 0;
 }
 
+// Writes the cells of row y that need writing: each one the encoder places and styles, then the
+// run of cells that can follow it as they stand.
+void encode_row(Encoder& encoder, std::span<const Cell> now, std::span<const Cell> before,
+                unsigned y, bool full) {
+    unsigned x = 0;
+    while (x < now.size()) {
+        if (!needs_write(now, before, x, full)) {
+            ++x;
+            continue;
+        }
+        const bool wide = shows_wide(now, x);
+        encoder.write(now, x, y, wide);
+        x = encoder.write_run(now, before, x + (wide ? 2u : 1u), full);
+    }
+}
+
 }  // namespace
 
-void encode_diff(const Frame* previous, const Frame& next, std::string& out) {
+void encode_diff(const Frame* previous, const Frame& next, std::string& out, ColourMode mode) {
     out.clear();
     const bool full = previous == nullptr || previous->width() != next.width() ||
                       previous->height() != next.height();
-    Encoder encoder(out, next.width());
-    bool started = false;
+    Encoder encoder(out, next.width(), mode);
     if (full) {
         encoder.begin_full_repaint();
-        started = true;
     }
     for (unsigned y = 0; y < next.height(); ++y) {
         const std::span<const Cell> now = next.row(static_cast<int>(y));
         const std::span<const Cell> before =
             full ? std::span<const Cell>{} : previous->row(static_cast<int>(y));
-        if (!full && rows_equal(now, before)) {
-            continue;
-        }
-        unsigned x = 0;
-        while (x < now.size()) {
-            if (!needs_write(now, before, x, full)) {
-                ++x;
-                continue;
-            }
-            if (!started) {
-                encoder.begin();
-                started = true;
-            }
-            const bool wide = shows_wide(now, x);
-            encoder.write(now, x, y, wide);
-            x = encoder.write_run(now, before, x + (wide ? 2u : 1u), full);
+        if (full || !rows_equal(now, before)) {
+            encode_row(encoder, now, before, y, full);
         }
     }
-    if (started) {
-        encoder.end();
-    }
+    encoder.end();
 }
 
 }  // namespace kelvorn::tui

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tui/colour_mode.hpp"
 #include "tui/frame.hpp"
 
 namespace kelvorn::tui {
@@ -15,11 +16,13 @@ namespace kelvorn::tui {
 // by the shortest of an absolute move (CUP), a relative one (CUU/CUD/CUF/CUB, carriage return,
 // backspace) or rewriting a few unchanged cells in between. Colour and bold codes (SGR) are sent
 // only where they change, naming only what changes or starting with a reset where that is shorter:
-// palette 0-7 as 30-37/40-47, 8-15 as 90-97/100-107, RGB as 38;2;r;g;b / 48;2;r;g;b, the default
-// as 39/49, bold as 1/22. The terminal's cursor and attributes are taken as unknown at the start,
-// so the first write places the cursor and sets the attributes in full.
-// `previous == nullptr` or a size change: a full repaint (attributes reset, screen cleared, then
-// every cell that is not a space on the default background).
+// palette 0-7 as 30-37/40-47, 8-15 as 90-97/100-107, the default as 39/49, bold as 1/22, and RGB
+// as 38;2;r;g;b / 48;2;r;g;b in direct colour or, in 256-colour mode, as 38;5;n / 48;5;n with the
+// nearest xterm index n (nearest_xterm_index; two RGB colours that share an index are still told
+// apart, which costs a few bytes and never shows a wrong cell). The terminal's cursor and
+// attributes are taken as unknown at the start, so the first write places the cursor and sets the
+// attributes in full. `previous == nullptr` or a size change: a full repaint (attributes reset,
+// screen cleared, then every cell that is not a space on the default background).
 //
 // A space shows only its background: its foreground and bold are invisible, so they are neither
 // compared nor sent (a space whose only change is its foreground or bold costs nothing).
@@ -32,6 +35,7 @@ namespace kelvorn::tui {
 // Nothing written makes the terminal scroll: after a write into the last column the cursor is
 // placed anew before anything else is written. The cursor ends wherever the last write left it and
 // the attributes stay as the last cell set them (the terminal's restore resets them).
-void encode_diff(const Frame* previous, const Frame& next, std::string& out);
+void encode_diff(const Frame* previous, const Frame& next, std::string& out,
+                 ColourMode mode = ColourMode::Direct);
 
 }  // namespace kelvorn::tui

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <clocale>
 #include <cstdint>
+#include <cwchar>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "emulator.hpp"
 #include "tui/colour.hpp"
+#include "tui/colour_mode.hpp"
 #include "tui/encoder.hpp"
 #include "tui/frame.hpp"
 #include "tui/unicode.hpp"
@@ -25,180 +28,9 @@ constexpr std::string_view END = "\x1b[?2026l";
 constexpr std::string_view FULL_REPAINT = "\x1b[?2026h\x1b[0m\x1b[2J";
 constexpr Colour WALL = Colour::rgb(140, 34, 0);
 
-// A libvterm screen of a given size, fed with our bytes. Counts lines scrolled off the top.
-class Emulator {
-  public:
-    Emulator(int width, int height) : vt_(vterm_new(height, width)) {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
-            ++static_cast<Emulator*>(user)->scrolled_;
-            return 1;
-        };
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Emulator() { vterm_free(vt_); }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
-
-    void resize(int width, int height) {
-        vterm_set_size(vt_, height, width);
-        scrolled_ = 0;  // shrinking may push rows into the scrollback: that is not our doing
-    }
-    void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-    VTermScreenCell cell(int x, int y) const {
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{y, x}, &c);
-        return c;
-    }
-    VTermPos cursor() const {
-        VTermPos pos{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        return pos;
-    }
-    int scrolled() const { return scrolled_; }
-
-  private:
-    VTerm* vt_;
-    VTermScreen* screen_ = nullptr;
-    VTermScreenCallbacks callbacks_{};
-    int scrolled_ = 0;
-};
-
-// The documented policy: a wide symbol shows across two columns when the next cell is a space.
-bool shows_wide(const Frame& f, int x, int y) {
-    return f.cell(x, y)->wide() && x + 1 < f.width() && f.cell(x + 1, y)->blank();
-}
-
-std::u32string code_points(std::string_view utf8) {
-    std::u32string out;
-    while (!utf8.empty()) {
-        const DecodedCodePoint d = decode_utf8(utf8);
-        out += d.value;
-        utf8.remove_prefix(d.length);
-    }
-    return out;
-}
-
-std::string describe(Colour c) {
-    std::ostringstream s;
-    switch (c.kind) {
-        case Colour::Kind::Default:
-            s << "default";
-            break;
-        case Colour::Kind::Palette:
-            s << "palette " << int{c.index};
-            break;
-        case Colour::Kind::Rgb:
-            s << "rgb(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
-            break;
-    }
-    return s.str();
-}
-
-std::string describe(const VTermColor& c, bool foreground) {
-    std::ostringstream s;
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
-        s << "default";
-    } else if (VTERM_COLOR_IS_INDEXED(&c)) {
-        s << "palette " << int{c.indexed.idx};
-    } else {
-        s << "rgb(" << int{c.rgb.red} << "," << int{c.rgb.green} << "," << int{c.rgb.blue} << ")";
-    }
-    return s.str();
-}
-
-// The first difference between what the emulator shows and the frame, if any. Every cell's
-// characters and background are compared; foreground and bold wherever they show (not on spaces).
-std::optional<std::string> first_difference(const Emulator& emulator, const Frame& frame) {
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            if (x > 0 && shows_wide(frame, x - 1, y)) {
-                continue;  // covered by the wide character to its left, checked there
-            }
-            const Cell& want = *frame.cell(x, y);
-            const VTermScreenCell got = emulator.cell(x, y);
-            const bool wide = shows_wide(frame, x, y);
-            const std::u32string want_chars = code_points(
-                want.wide() && !wide ? std::string_view("\xEF\xBF\xBD") : want.symbol());
-            std::u32string got_chars;
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && got.chars[i] != 0; ++i) {
-                got_chars += static_cast<char32_t>(got.chars[i]);
-            }
-            if (got_chars.empty()) {
-                got_chars.push_back(U' ');  // an erased cell
-            }
-            const auto differ = [&](const std::string& what) {
-                std::ostringstream where;
-                where << "cell " << x << "," << y << " (symbol \"" << want.symbol()
-                      << "\"): " << what;
-                return std::optional<std::string>(where.str());
-            };
-            if (got_chars != want_chars) {
-                return differ("characters differ");
-            }
-            if (got.width != (wide ? 2 : 1)) {
-                return differ("width " + std::to_string(int{got.width}));
-            }
-            if (describe(got.bg, false) != describe(want.bg)) {
-                return differ("background " + describe(got.bg, false) + " instead of " +
-                              describe(want.bg));
-            }
-            if (want.blank()) {
-                continue;
-            }
-            if (describe(got.fg, true) != describe(want.fg)) {
-                return differ("foreground " + describe(got.fg, true) + " instead of " +
-                              describe(want.fg));
-            }
-            if ((got.attrs.bold != 0) != want.bold) {
-                return differ("bold differs");
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// Checks that the bytes hold no control character other than ESC starting one of the sequences
-// the encoder uses, carriage return and backspace, and that the text between them is valid UTF-8.
-std::optional<std::string> unsafe_bytes(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r' || b == '\b') {
-            ++i;  // carriage return and backspace: the encoder's own one-byte cursor moves
-            continue;
-        }
-        if (b == 0x1b) {
-            if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-                return "ESC not followed by [ at " + std::to_string(i);
-            }
-            std::size_t j = i + 2;
-            if (j < bytes.size() && bytes[j] == '?') {
-                ++j;
-            }
-            while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
-                ++j;
-            }
-            if (j >= bytes.size() ||
-                std::string_view("HABCDJmhl").find(bytes[j]) == std::string_view::npos) {
-                return "unexpected sequence at " + std::to_string(i);
-            }
-            i = j + 1;
-            continue;
-        }
-        const DecodedCodePoint d = decode_utf8(bytes.substr(i));
-        if (!d.valid) {
-            return "invalid UTF-8 at " + std::to_string(i);
-        }
-        if (is_control(d.value)) {
-            return "control character at " + std::to_string(i);
-        }
-        i += d.length;
-    }
-    return std::nullopt;
-}
+using test_support::Emulator;
+using test_support::first_difference;
+using test_support::unsafe_bytes;
 
 // Symbols a random frame draws from: plenty of spaces (to let wide characters show), ASCII, line
 // drawing, marks, wide characters, and hostile input that must come out as U+FFFD.
@@ -273,76 +105,109 @@ void randomise(Frame& frame, std::mt19937& rng) {
     }
 }
 
+const ColourMode MODES[] = {ColourMode::Direct, ColourMode::Indexed256};
+
+const char* name(ColourMode mode) {
+    return mode == ColourMode::Direct ? "direct colour" : "256 colours";
+}
+
+// A random sequence of small frames, shown one after the other on one emulator: each step leaves
+// the frame as it was, gives it another size, redraws it all, or changes a few cells (often in the
+// last column, often a wide character coming or going).
+class RandomSequence {
+  public:
+    RandomSequence(unsigned seed, ColourMode mode)
+        : rng_(seed), mode_(mode), width_(size(16)), height_(size(6)), emulator_(width_, height_) {
+        next_.reset(width_, height_);
+        randomise(next_, rng_);
+    }
+
+    // Encodes the first frame in full, then `steps` changes as diffs, checking each.
+    void run(int steps) {
+        ASSERT_NO_FATAL_FAILURE(show(nullptr, true, false));
+        for (int step = 1; step < steps; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", " << width_ << "x" << height_);
+            const Frame previous = next_;
+            const unsigned what = static_cast<unsigned>(rng_() % 20);
+            const bool resized = what == 1 && resize();
+            if (what == 2) {
+                randomise(next_, rng_);
+            } else if (what > 2) {
+                change_some_cells();
+            }
+            ASSERT_NO_FATAL_FAILURE(show(&previous, resized, what == 0));
+        }
+    }
+
+  private:
+    std::uint16_t size(unsigned most) { return static_cast<std::uint16_t>(1 + rng_() % most); }
+
+    // A new size (perhaps the same one) and a new frame; true when the size differs.
+    bool resize() {
+        const std::uint16_t old_width = width_;
+        const std::uint16_t old_height = height_;
+        width_ = size(16);
+        height_ = size(6);
+        emulator_.resize(width_, height_);
+        next_.reset(width_, height_);
+        randomise(next_, rng_);
+        return width_ != old_width || height_ != old_height;
+    }
+
+    void change_some_cells() {
+        const unsigned changes = 1 + static_cast<unsigned>(rng_() % 6);
+        for (unsigned i = 0; i < changes; ++i) {
+            int x = static_cast<int>(rng_() % width_);
+            const int y = static_cast<int>(rng_() % height_);
+            if (rng_() % 4 == 0) {
+                x = width_ - 1;  // the last column, often the bottom-right cell
+            }
+            if (rng_() % 3 == 0) {
+                // Toggle between a wide character and a space: covers and uncovers.
+                next_.cell(x, y)->set_symbol(rng_() % 2 ? "日" : " ");
+            } else {
+                randomise_cell(next_, x, y, rng_);
+            }
+        }
+    }
+
+    // Encodes the step from `previous` and checks the bytes and what the emulator then shows.
+    void show(const Frame* previous, bool full, bool unchanged) {
+        encode_diff(previous, next_, bytes_, mode_);
+        if (full) {
+            ASSERT_EQ(std::string_view(bytes_).substr(0, FULL_REPAINT.size()), FULL_REPAINT);
+        } else if (unchanged) {
+            ASSERT_TRUE(bytes_.empty());
+        }
+        if (!bytes_.empty()) {
+            ASSERT_EQ(std::string_view(bytes_).substr(0, BEGIN.size()), BEGIN);
+            ASSERT_EQ(std::string_view(bytes_).substr(bytes_.size() - END.size()), END);
+        }
+        const std::optional<std::string> unsafe = unsafe_bytes(bytes_);
+        ASSERT_FALSE(unsafe.has_value()) << *unsafe;
+        emulator_.feed(bytes_);
+        const std::optional<std::string> difference = first_difference(emulator_, next_, mode_);
+        ASSERT_FALSE(difference.has_value()) << *difference << "\n"
+                                             << testing::PrintToString(bytes_);
+        ASSERT_EQ(emulator_.scrolled(), 0);
+    }
+
+    std::mt19937 rng_;
+    ColourMode mode_;
+    std::uint16_t width_;
+    std::uint16_t height_;
+    Emulator emulator_;
+    Frame next_;
+    std::string bytes_;
+};
+
 TEST(EncoderAgainstEmulator, RandomFrameSequencesLeaveExactlyTheNewestFrame) {
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::mt19937 rng(seed);
-        const auto size = [&](unsigned most) {
-            return static_cast<std::uint16_t>(1 + rng() % most);
-        };
-        std::uint16_t width = size(16);
-        std::uint16_t height = size(6);
-        Emulator emulator(width, height);
-        Frame previous;
-        Frame next(width, height);
-        randomise(next, rng);
-        std::string bytes;
-        bool first = true;
-        for (int step = 0; step < 120; ++step) {
-            SCOPED_TRACE(testing::Message() << "step " << step << ", " << width << "x" << height);
-            bool resized = false;  // to another size
-            const unsigned what = static_cast<unsigned>(rng() % 20);
-            if (step > 0) {
-                previous = next;
-                if (what == 0) {
-                    // unchanged
-                } else if (what == 1) {
-                    const std::uint16_t old_width = width;
-                    const std::uint16_t old_height = height;
-                    width = size(16);
-                    height = size(6);
-                    emulator.resize(width, height);
-                    next.reset(width, height);
-                    randomise(next, rng);
-                    resized = width != old_width || height != old_height;
-                } else if (what == 2) {
-                    randomise(next, rng);
-                } else {
-                    const unsigned changes = 1 + static_cast<unsigned>(rng() % 6);
-                    for (unsigned i = 0; i < changes; ++i) {
-                        int x = static_cast<int>(rng() % width);
-                        const int y = static_cast<int>(rng() % height);
-                        if (rng() % 4 == 0) {
-                            x = width - 1;  // the last column, often the bottom-right cell
-                        }
-                        if (rng() % 3 == 0) {
-                            // Toggle between a wide character and a space: covers and uncovers.
-                            next.cell(x, y)->set_symbol(rng() % 2 ? "日" : " ");
-                        } else {
-                            randomise_cell(next, x, y, rng);
-                        }
-                    }
-                }
-            }
-            const bool full = first || resized;
-            encode_diff(first ? nullptr : &previous, next, bytes);
-            if (full) {
-                ASSERT_EQ(std::string_view(bytes).substr(0, FULL_REPAINT.size()), FULL_REPAINT);
-            } else if (what == 0) {
-                ASSERT_TRUE(bytes.empty());
-            }
-            if (!bytes.empty()) {
-                ASSERT_EQ(std::string_view(bytes).substr(0, BEGIN.size()), BEGIN);
-                ASSERT_EQ(std::string_view(bytes).substr(bytes.size() - END.size()), END);
-            }
-            const std::optional<std::string> unsafe = unsafe_bytes(bytes);
-            ASSERT_FALSE(unsafe.has_value()) << *unsafe;
-            emulator.feed(bytes);
-            const std::optional<std::string> difference = first_difference(emulator, next);
-            ASSERT_FALSE(difference.has_value()) << *difference << "\n"
-                                                 << testing::PrintToString(bytes);
-            ASSERT_EQ(emulator.scrolled(), 0);
-            first = false;
+    for (const ColourMode mode : MODES) {
+        SCOPED_TRACE(name(mode));
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            RandomSequence sequence(seed, mode);
+            ASSERT_NO_FATAL_FAILURE(sequence.run(120));
         }
     }
 }
@@ -374,23 +239,39 @@ Frame map_like_frame() {
     return frame;
 }
 
+// How many columns the emulator moves on after writing `c` alone.
+int emulator_width(Emulator& emulator, char32_t c) {
+    char text[16] = "\x1b[Ha";
+    const std::size_t length = 4 + encode_utf8(c, text + 4);
+    emulator.feed(std::string_view(text, length));
+    const int advanced = emulator.cursor().col - 1;
+    emulator.feed("\x1b[2J");
+    return advanced;
+}
+
 // The encoder's cursor bookkeeping relies on knowing how many columns each character takes; the
-// emulator must lay out every symbol a cell can hold the same way.
+// emulator must lay out every symbol a cell can hold as its own the same way. This libvterm knows
+// an older Unicode than ours: where it differs, glibc's wcwidth, which knows a newer one, must
+// agree with us, or not know the character either (assigned later still).
 TEST(EncoderAgainstEmulator, ColumnWidthsAgree) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the emulator's older widths are told apart with glibc's wcwidth";
+#endif
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     Emulator emulator(8, 1);
     int differences = 0;
     const auto check = [&](char32_t c) {
-        if ((c >= 0xD800 && c < 0xE000) || is_control(c) || c == 0x2028 || c == 0x2029) {
-            return;
+        const CharacterKind kind = character_kind(c);
+        if (kind != CharacterKind::Narrow && kind != CharacterKind::Wide) {
+            return;  // never a cell's symbol of its own: dropped, or shown as U+FFFD
         }
-        char text[16] = "\x1b[Ha";
-        const std::size_t length = 4 + encode_utf8(c, text + 4);
-        emulator.feed(std::string_view(text, length));
-        const int advanced = emulator.cursor().col - 1;
-        emulator.feed("\x1b[2J");
-        if (advanced != column_width(c) && ++differences <= 5) {
-            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": emulator "
-                          << advanced << ", ours " << column_width(c);
+        const int ours = column_width(c);
+        const int emulator_says = emulator_width(emulator, c);
+        const int glibc = wcwidth(static_cast<wchar_t>(c));
+        if (emulator_says != ours && glibc != ours && glibc != -1 && ++differences <= 5) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << std::dec
+                          << ": emulator " << emulator_says << ", glibc " << glibc << ", ours "
+                          << ours;
         }
     };
     for (char32_t c = 0x20; c < 0x10000; ++c) {
@@ -400,6 +281,22 @@ TEST(EncoderAgainstEmulator, ColumnWidthsAgree) {
         check(c);
     }
     EXPECT_EQ(differences, 0);
+    std::setlocale(LC_CTYPE, "C");
+}
+
+// The symbols the tests here draw from, and the game's own, are laid out alike by the emulator
+// and by us, with no exception.
+TEST(EncoderAgainstEmulator, TheTestedSymbolsTakeTheirColumns) {
+    Emulator emulator(8, 1);
+    for (const std::string_view symbol : SYMBOLS) {
+        const DecodedCodePoint first = decode_utf8(symbol);
+        const CharacterKind kind = character_kind(first);
+        if (kind != CharacterKind::Narrow && kind != CharacterKind::Wide) {
+            continue;
+        }
+        SCOPED_TRACE(testing::PrintToString(std::string(symbol)));
+        EXPECT_EQ(emulator_width(emulator, first.value), column_width(first.value));
+    }
 }
 
 TEST(EncoderAgainstEmulator, LargeFrameAndSmallStepsMatch) {
@@ -491,7 +388,9 @@ TEST(Encoder, AttributeCodes) {
         Colour fg, bg;
         bool bold;
         std::string_view sgr;
+        ColourMode mode = ColourMode::Direct;
     };
+    constexpr ColourMode INDEXED = ColourMode::Indexed256;
     const Case cases[] = {
         {"all default", DEFAULT, DEFAULT, false, "\x1b[0m"},
         {"palette 0-7 foreground", RED, DEFAULT, false, "\x1b[0;31m"},
@@ -505,6 +404,14 @@ TEST(Encoder, AttributeCodes) {
         {"rgb background", DEFAULT, Colour::rgb(0, 255, 7), false, "\x1b[0;48;2;0;255;7m"},
         {"bold", DEFAULT, DEFAULT, true, "\x1b[0;1m"},
         {"everything", LIGHT_RED, BLACK, true, "\x1b[0;1;91;40m"},
+        // In 256-colour mode RGB becomes the nearest xterm index; the rest is sent the same.
+        {"256: rgb foreground", WALL, DEFAULT, false, "\x1b[0;38;5;88m", INDEXED},
+        {"256: rgb background", DEFAULT, Colour::rgb(0, 255, 7), false, "\x1b[0;48;5;46m", INDEXED},
+        {"256: grey", Colour::rgb(128, 128, 130), Colour::rgb(0, 0, 1), false,
+         "\x1b[0;38;5;244;48;5;16m", INDEXED},
+        {"256: all default", DEFAULT, DEFAULT, false, "\x1b[0m", INDEXED},
+        {"256: palette", RED, DARK_GREY, true, "\x1b[0;1;31;100m", INDEXED},
+        {"256: palette 15", WHITE, BLUE, false, "\x1b[0;97;44m", INDEXED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,7 +420,7 @@ TEST(Encoder, AttributeCodes) {
         next.put(1, 0, "x", c.fg, c.bg);
         next.cell(1, 0)->bold = c.bold;
         std::string bytes;
-        encode_diff(&blank, next, bytes);
+        encode_diff(&blank, next, bytes, c.mode);
         EXPECT_EQ(bytes,
                   std::string(BEGIN) + "\x1b[1;2H" + std::string(c.sgr) + "x" + std::string(END));
     }
@@ -530,7 +437,9 @@ TEST(Encoder, AttributeChangesBetweenCells) {
         std::string_view name;
         Style first, second;
         std::string_view second_sgr;
+        ColourMode mode = ColourMode::Direct;
     };
+    constexpr ColourMode INDEXED = ColourMode::Indexed256;
     const Case cases[] = {
         {"same style: nothing", {RED, BLUE, false}, {RED, BLUE, false}, ""},
         {"bold on", {RED, BLUE, false}, {RED, BLUE, true}, "\x1b[1m"},
@@ -548,6 +457,24 @@ TEST(Encoder, AttributeChangesBetweenCells) {
          {RED, BLUE, false},
          {DEFAULT, DEFAULT, false},
          "\x1b[0m"},
+        {"256: background only", {RED, BLUE, false}, {RED, WALL, false}, "\x1b[48;5;88m", INDEXED},
+        {"256: rgb to rgb", {WALL, WALL, false}, {RED, WALL, false}, "\x1b[31m", INDEXED},
+        // Told apart although both are index 88: a few bytes more, never a wrong cell.
+        {"256: another rgb with the same index",
+         {WALL, WALL, false},
+         {WALL, Colour::rgb(135, 0, 0), false},
+         "\x1b[48;5;88m",
+         INDEXED},
+        {"256: off but one: reset is shorter",
+         {WALL, BLUE, true},
+         {DEFAULT, BLUE, false},
+         "\x1b[0;44m",
+         INDEXED},
+        {"256: bold and foreground off, rgb kept: changes are shorter",
+         {WALL, WALL, true},
+         {DEFAULT, WALL, false},
+         "\x1b[22;39m",
+         INDEXED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,7 +485,7 @@ TEST(Encoder, AttributeChangesBetweenCells) {
         next.put(2, 0, "y", c.second.fg, c.second.bg);
         next.cell(2, 0)->bold = c.second.bold;
         std::string bytes;
-        encode_diff(&blank, next, bytes);
+        encode_diff(&blank, next, bytes, c.mode);
         const std::size_t x_at = bytes.find('x');
         ASSERT_NE(x_at, std::string::npos);
         EXPECT_EQ(bytes.substr(x_at + 1), std::string(c.second_sgr) + "y" + std::string(END));

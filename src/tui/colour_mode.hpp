@@ -1,0 +1,37 @@
+// Which colours the terminal understands: 24-bit direct colour, or only the xterm 256-colour
+// palette. Owns the choice between the two from the environment's terminal names and the nearest
+// palette entry for an RGB colour; the escape codes themselves belong to the encoder.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvorn::tui {
+
+enum class ColourMode : std::uint8_t {
+    Direct,      // RGB colours are sent as they are (38;2;r;g;b)
+    Indexed256,  // RGB colours are sent as the nearest xterm 256-colour index (38;5;n)
+};
+
+// The environment settings that name the terminal, each null when unset. They only select a
+// colour mode: none of their text ever reaches the screen.
+struct ColourEnvironment {
+    const char* term = nullptr;          // TERM
+    const char* term_program = nullptr;  // TERM_PROGRAM
+    const char* sty = nullptr;           // STY, set inside a GNU screen session
+    const char* colorterm = nullptr;     // COLORTERM
+};
+
+// This process's own settings (std::getenv). Read once at start.
+ColourEnvironment process_colour_environment();
+
+// Direct colour, unless the environment names a terminal known to drop or misread it: the macOS
+// terminal (TERM_PROGRAM=Apple_Terminal) or GNU screen (STY set and TERM starting with "screen").
+// COLORTERM=truecolor or COLORTERM=24bit always means direct colour.
+ColourMode colour_mode(const ColourEnvironment& environment);
+
+// The xterm 256-colour index nearest to an RGB colour (smallest Euclidean distance in RGB), among
+// the 6 x 6 x 6 colour cube (16-231) and the grey ramp (232-255). Indices 0-15 are never chosen:
+// themes redefine them. On a tie the cube wins.
+std::uint8_t nearest_xterm_index(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+}  // namespace kelvorn::tui
