@@ -10,10 +10,29 @@
 
 namespace kelvorn::player_name {
 
-std::optional<std::string> clean(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
+namespace {
+
+// Appends one decoded character of outside text as the screen may show it.
+void append_shown(std::string& out, const tui::DecodedCodePoint& decoded, std::string_view bytes) {
+    switch (tui::character_kind(decoded)) {
+        case tui::CharacterKind::Invisible:
+            return;
+        case tui::CharacterKind::Unfit: {
+            char replacement[4];
+            out.append(replacement, tui::encode_utf8(tui::REPLACEMENT_CHARACTER, replacement));
+            return;
+        }
+        case tui::CharacterKind::Narrow:
+        case tui::CharacterKind::Wide:
+        case tui::CharacterKind::Mark:
+            break;
     }
+    out.append(bytes);
+}
+
+}  // namespace
+
+std::optional<std::string> clean(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
@@ -21,13 +40,11 @@ std::optional<std::string> clean(std::string_view text) {
         if (!decoded.valid) {
             return std::nullopt;
         }
-        if (tui::is_control(decoded.value)) {
-            char replacement[4];
-            out.append(replacement, tui::encode_utf8(tui::REPLACEMENT_CHARACTER, replacement));
-        } else {
-            out.append(text.substr(0, decoded.length));
-        }
+        append_shown(out, decoded, text.substr(0, decoded.length));
         text.remove_prefix(decoded.length);
+    }
+    if (out.empty()) {
+        return std::nullopt;
     }
     return out;
 }

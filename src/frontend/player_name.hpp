@@ -11,8 +11,10 @@ namespace kelvorn::player_name {
 
 inline constexpr std::string_view FALLBACK_NAME = "Unknown";
 
-// Outside text made fit for the screen: nullopt when it is empty or not valid UTF-8; control
-// characters (C0, DEL, C1) are replaced by U+FFFD so they never reach the terminal.
+// Outside text made fit for the screen: nullopt when it is not valid UTF-8 or nothing of it
+// shows. Invisible characters (bidirectional controls and isolates, zero-width spaces) are
+// dropped and unfit ones (controls, separators, unassigned) become U+FFFD, as unicode.hpp's
+// character table says, so they never reach the terminal.
 std::optional<std::string> clean(std::string_view text);
 
 // The full name held in a GECOS field: its first comma-separated field, cleaned.

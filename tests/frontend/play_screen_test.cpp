@@ -170,6 +170,43 @@ TEST(PlayScreen, AHugeLogDrawsLikeItsNewestMessages) {
     EXPECT_EQ(a.to_text(), b.to_text());
 }
 
+// A name from the account may hold emoji, bidi isolates and other invisible characters: the
+// title takes the columns the terminal gives it, so the panel's sides stay where they are.
+TEST(PlayScreen, ANameWithEmojiOrIsolatesKeepsThePanelInPlace) {
+    struct Case {
+        const char* name;
+        std::string player_name;
+        int first;  // column of the title's first cell (the panels start at 73, 47 wide)
+        int cells;  // columns the title takes
+        std::string title;
+    };
+    const Case cases[] = {
+        {"isolates", "\u2066Ann\u2069", 73 + 21, 5, " Ann "},
+        {"zero-width space and Arabic letter mark", "A\u200Bn\u061Cn", 73 + 21, 5, " Ann "},
+        {"emoji of Unicode 11", "Ann\U0001F970", 73 + 20, 7, " Ann\U0001F970  "},
+        {"emoji with a joiner", "\U0001F468\u200D\U0001F469", 73 + 20, 6,
+         " \U0001F468 \U0001F469  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tui::Frame frame = draw(room_game(c.player_name), 120, 43);
+        EXPECT_EQ(row_text(frame, c.first, 0, c.cells), c.title);
+        EXPECT_EQ(row_text(frame, c.first + c.cells, 0, 1), "\u2500");
+        EXPECT_EQ(row_text(frame, c.first - 1, 0, 1), "\u2500");
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const tui::Cell& cell = at(frame, x, y);
+                ASSERT_TRUE(!cell.wide() || (x + 1 < frame.width() && at(frame, x + 1, y).blank()))
+                    << x << "," << y;
+            }
+        }
+        const std::string text = frame.to_text();
+        for (const char* invisible : {"\u2066", "\u2069", "\u200B", "\u061C", "\u200D"}) {
+            EXPECT_EQ(text.find(invisible), std::string::npos) << invisible;
+        }
+    }
+}
+
 TEST(PlayScreen, OutsideTextNeverReachesTheFrameRaw) {
     game::Game game = room_game("evil\x1b]0;title\x07name");
     game.messages.push_front("bell\x07 and escape \x1b[2J here");

@@ -32,6 +32,13 @@ TEST(PlayerName, FullNameThenLoginThenUnknown) {
         {"C1 control replaced", "Ada\u0085x", "ada", "Ada\uFFFDx"},
         {"tab replaced", "Ada\tL", "ada", "Ada\uFFFDL"},
         {"control in login", std::nullopt, "a\nb", "a\uFFFDb"},
+        {"bidi isolates dropped", "\u2066Ada\u2069 L", "ada", "Ada L"},
+        {"right-to-left override dropped", "Ada\u202Eecalevol", "ada", "Adaecalevol"},
+        {"zero-width characters dropped", "A\u200Bd\uFEFFa\u061C", "ada", "Ada"},
+        {"nothing that shows", "\u2066\u200B\u2069", "ada", "ada"},
+        {"line separator replaced", "Ada\u2028L", "ada", "Ada\uFFFDL"},
+        {"unassigned replaced", "Ada\u0378", "ada", "Ada\uFFFD"},
+        {"emoji and marks kept", "Ada \U0001F970 e\u0301", "ada", "Ada \U0001F970 e\u0301"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
