@@ -16,6 +16,7 @@
 #include "rules/game.hpp"
 #include "rules/player.hpp"
 #include "rules/tick.hpp"
+#include "tui/colour_mode.hpp"
 #include "tui/keys.hpp"
 #include "tui/restore.hpp"
 #include "tui/terminal.hpp"
@@ -62,17 +63,20 @@ void run_loops(tui::Terminal& terminal, game::Game& game) {
     }
 }
 
-// Everything between taking the terminal over and handing it back. Terminal failures leave as
-// std::system_error, with the terminal already given back: whatever the terminal object then says
-// on its release (a cursor it could not show) lands on the normal screen.
+// Everything between taking the terminal over and handing it back. The normal way out writes the
+// same exit sequence as every other (restore.hpp). Terminal failures leave as std::system_error,
+// with the terminal already given back: whatever the terminal object then says on its release
+// lands on the normal screen.
 void play(game::Game& game) {
-    tui::enter_alternate_screen();
+    // Raw mode first: a game started in the background stops there (SIGTTOU) before it has
+    // written anything, and takes the screen once it is brought to the foreground.
     tui::enable_raw_mode();
+    tui::enter_full_screen();
     tui::Terminal terminal;
+    terminal.set_colour_mode(tui::colour_mode(tui::process_colour_environment()));
     try {
         run_loops(terminal, game);
-        tui::leave_alternate_screen();
-        tui::disable_raw_mode();
+        tui::give_back_terminal();
     } catch (const std::system_error&) {
         tui::restore_terminal();
         throw;
@@ -84,8 +88,9 @@ void play(game::Game& game) {
 int main() {
     game::Game game(player::Player(player_name::lookup(), player::PLAYER_START_LIFE));
 
-    // From here on every way out gives the terminal back: internal errors, fatal signals and
-    // std::terminate go through the same idempotent restore.
+    // From here on every way out gives the terminal back: internal errors, terminating signals
+    // and std::terminate go through the same idempotent restore; a stop (SIGTSTP) gives it back
+    // and the continue takes it again.
     fatal::set_restore_hook(&tui::restore_terminal);
     tui::install_restore_handlers();
     try {

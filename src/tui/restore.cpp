@@ -17,31 +17,63 @@ namespace kelvorn::tui {
 
 namespace {
 
-// The terminal's restore state: the one piece of global mutable state in this layer. A signal
-// handler reads it, so it holds only lock-free atomics and plain data written before the flag
+// The parts of the terminal this program changes, as bits of one word so that a signal handler
+// can take the whole record at once.
+enum Part : unsigned {
+    RAW_MODE = 1U << 0,
+    ALTERNATE_SCREEN = 1U << 1,
+    BRACKETED_PASTE = 1U << 2,
+    CURSOR_HIDDEN = 1U << 3,
+};
+constexpr unsigned SCREEN_PARTS = ALTERNATE_SCREEN | BRACKETED_PASTE | CURSOR_HIDDEN;
+
+// The terminal's restore state: the one piece of global mutable state in this layer. Signal
+// handlers read it, so it holds only lock-free atomics and plain data written before the bit
 // that publishes it.
 struct RestoreState {
-    std::atomic<bool> alternate_screen{false};
-    std::atomic<bool> cursor_hidden{false};
-    std::atomic<bool> raw_mode{false};
+    std::atomic<unsigned> changed{0};     // what is changed now
+    std::atomic<unsigned> given_back{0};  // what a stop gave back, to be taken again on resume
     std::atomic<int> output_fd{STDOUT_FILENO};
     std::atomic<int> input_fd{STDIN_FILENO};
-    termios saved{};  // valid while raw_mode is set
+    std::atomic<int> resume_fd{-1};
+    termios saved{};  // valid while RAW_MODE is in changed or given_back
+    termios raw{};    // likewise
     std::atomic<bool> handlers_installed{false};
 };
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
 
 constinit RestoreState state;
 
 // Room for the fatal-signal handler when the fault is a stack overflow.
 alignas(16) std::array<char, 64 * 1024> signal_stack;
 
-constexpr std::array FATAL_SIGNALS = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                      SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+// Every signal whose default action ends the process, where the platform defines it. (SIGPOLL is
+// the same as SIGIO where that ends the process, and as SIGEMT on some systems: listing a signal
+// twice is harmless. Where SIGIO is ignored by default, it is not listed.)
+constexpr std::array TERMINATING_SIGNALS = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
-// write(2) until done; async-signal-safe. Waits a little for a full non-blocking output, gives up
-// on any other failure: there is nobody left to tell.
-void write_quietly(int fd, const char* data, std::size_t size) noexcept {
+// write(2) until done; async-signal-safe. Waits a little for a full non-blocking output. Returns
+// 0, or the errno of the failure that made it give up.
+int write_quietly(int fd, const char* data, std::size_t size) noexcept {
     int waits = 0;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -54,15 +86,90 @@ void write_quietly(int fd, const char* data, std::size_t size) noexcept {
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, 100);
         } else {
-            return;
+            return n == 0 ? EIO : errno;
         }
     }
+    return 0;
 }
 
-void append(char* buffer, std::size_t& length, const char* text) noexcept {
-    const std::size_t n = std::strlen(text);
-    std::memcpy(buffer + length, text, n);
-    length += n;
+// tcsetattr once the output queued so far is out; async-signal-safe. Returns 0 or errno.
+int set_mode(int fd, const termios& mode) noexcept {
+    while (::tcsetattr(fd, TCSADRAIN, &mode) == -1) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// Bytes built up in a fixed buffer: no allocation in a signal handler.
+class Sequence {
+  public:
+    void add_if(bool wanted, std::string_view text) noexcept {
+        if (wanted && length_ + text.size() <= bytes_.size()) {
+            std::memcpy(bytes_.data() + length_, text.data(), text.size());
+            length_ += text.size();
+        }
+    }
+    int write_to(int fd) const noexcept { return write_quietly(fd, bytes_.data(), length_); }
+
+  private:
+    std::array<char, 64> bytes_{};
+    std::size_t length_ = 0;
+};
+
+struct Failure {
+    const char* what = nullptr;  // nullptr: nothing failed
+    int error = 0;
+};
+
+// Undoes `parts`: the exit sequence in one write, then the saved mode.
+Failure undo(unsigned parts) noexcept {
+    Failure failure;
+    if ((parts & SCREEN_PARTS) != 0) {
+        Sequence bytes;
+        bytes.add_if(true, "\x1b[?2026l\x1b[m");
+        bytes.add_if((parts & BRACKETED_PASTE) != 0, "\x1b[?2004l");
+        bytes.add_if((parts & ALTERNATE_SCREEN) != 0, "\x1b[?1049l");
+        bytes.add_if((parts & CURSOR_HIDDEN) != 0, "\x1b[?25h");
+        if (const int error = bytes.write_to(state.output_fd.load())) {
+            failure = {"giving the screen back", error};
+        }
+    }
+    if ((parts & RAW_MODE) != 0) {
+        const int error = set_mode(state.input_fd.load(), state.saved);
+        if (error != 0 && failure.what == nullptr) {
+            failure = {"switching raw mode off", error};
+        }
+    }
+    return failure;
+}
+
+// Redoes `parts` after a stop: raw mode, then the screen in one write.
+void take_back(unsigned parts) noexcept {
+    state.changed.fetch_or(parts);
+    if ((parts & RAW_MODE) != 0) {
+        set_mode(state.input_fd.load(), state.raw);
+    }
+    Sequence bytes;
+    bytes.add_if((parts & ALTERNATE_SCREEN) != 0, "\x1b[?1049h");
+    bytes.add_if((parts & BRACKETED_PASTE) != 0, "\x1b[?2004h");
+    bytes.add_if((parts & CURSOR_HIDDEN) != 0, "\x1b[?25l");
+    bytes.write_to(state.output_fd.load());
+}
+
+// True when the terminal belongs to another process group of our session (the game was continued
+// with `bg`); a terminal that is not our controlling one counts as ours.
+bool in_background() noexcept {
+    const pid_t owner = ::tcgetpgrp(state.output_fd.load());
+    return owner != -1 && owner != ::getpgrp();
+}
+
+void set_mask(int how, int signal_number) noexcept {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    ::sigprocmask(how, &set, nullptr);
 }
 
 void reset_to_default(int signal_number) noexcept {
@@ -72,6 +179,33 @@ void reset_to_default(int signal_number) noexcept {
     ::sigaction(signal_number, &action, nullptr);
 }
 
+// Sets `handler` for `signal_number`; no other signal interrupts it. Async-signal-safe.
+bool set_handler(int signal_number, void (*handler)(int), int flags) noexcept {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = flags;
+    return ::sigaction(signal_number, &action, nullptr) == 0;
+}
+
+// Our handling of `signal_number`, unless the process ignores it (HUP under nohup, say: the
+// parent wants it ignored).
+void handle(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction previous {};
+    if (::sigaction(signal_number, nullptr, &previous) == -1) {
+        throw std::system_error(errno, std::system_category(), "sigaction");
+    }
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
+        return;
+    }
+    if (!set_handler(signal_number, handler, flags)) {
+        throw std::system_error(errno, std::system_category(), "sigaction");
+    }
+}
+
+constexpr int FATAL_FLAGS = SA_ONSTACK | SA_RESETHAND;
+constexpr int STOP_FLAGS = SA_RESTART;
+
 void on_fatal_signal(int signal_number) {
     const int saved_errno = errno;
     restore_terminal();
@@ -79,6 +213,47 @@ void on_fatal_signal(int signal_number) {
     // delivered as soon as the handler returns and takes its default action (end, core dump).
     reset_to_default(signal_number);
     ::raise(signal_number);
+    errno = saved_errno;
+}
+
+void on_stop(int signal_number) {
+    const int saved_errno = errno;
+    const unsigned parts = state.changed.exchange(0);
+    undo(parts);
+    state.given_back.fetch_or(parts);
+    // Stop with the default action: the shell sees a stopped job. Execution goes on here once the
+    // process is continued, or at once where the system discards the stop (an orphaned process
+    // group).
+    reset_to_default(signal_number);
+    set_mask(SIG_UNBLOCK, signal_number);
+    ::raise(signal_number);
+    set_mask(SIG_BLOCK, signal_number);
+    set_handler(signal_number, on_stop, STOP_FLAGS);
+    // Taking the terminal back is the continue handler's job, also when the stop was discarded.
+    // (Raised while one is pending it may be delivered twice: it is then left alone.)
+    sigset_t pending;
+    if (::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) != 1) {
+        ::raise(SIGCONT);
+    }
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    const unsigned given_back = state.given_back.exchange(0);
+    // After an uncatchable stop nothing was given back, but the shell may have reset the terminal
+    // while we were stopped: what is still recorded is taken again too.
+    const unsigned parts = given_back | state.changed.load();
+    if (parts != 0 && in_background()) {
+        state.given_back.fetch_or(given_back);
+        ::raise(SIGSTOP);  // the SIGCONT that brings us back runs this handler again
+    } else {
+        take_back(parts);
+        if (const int fd = state.resume_fd.load(); fd != -1) {
+            const char byte = 'c';
+            [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+        }
+    }
     errno = saved_errno;
 }
 
@@ -115,30 +290,41 @@ void use_signal_stack() {
     }
 }
 
+void handle_terminating_signals() {
+    for (const int signal_number : TERMINATING_SIGNALS) {
+        handle(signal_number, on_fatal_signal, FATAL_FLAGS);
+    }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        handle(signal_number, on_fatal_signal, FATAL_FLAGS);
+    }
+#endif
+}
+
+void set_part(int output_fd, Part part, bool on) noexcept {
+    state.output_fd.store(output_fd);
+    if (on) {
+        state.changed.fetch_or(part);
+    } else {
+        state.changed.fetch_and(~static_cast<unsigned>(part));
+    }
+}
+
 }  // namespace
 
 void restore_terminal() noexcept {
     const int saved_errno = errno;
-    const bool cursor = state.cursor_hidden.exchange(false);
-    const bool alternate = state.alternate_screen.exchange(false);
-    if (cursor || alternate) {
-        char bytes[32];
-        std::size_t length = 0;
-        append(bytes, length, "\x1b[m");
-        if (cursor) {
-            append(bytes, length, "\x1b[?25h");
-        }
-        if (alternate) {
-            append(bytes, length, "\x1b[?1049l");
-        }
-        write_quietly(state.output_fd.load(), bytes, length);
-    }
-    if (state.raw_mode.exchange(false)) {
-        while (::tcsetattr(state.input_fd.load(), TCSADRAIN, &state.saved) == -1 &&
-               errno == EINTR) {
-        }
-    }
+    state.given_back.store(0);
+    undo(state.changed.exchange(0));
     errno = saved_errno;
+}
+
+void give_back_terminal() {
+    state.given_back.store(0);
+    const Failure failure = undo(state.changed.exchange(0));
+    if (failure.what != nullptr) {
+        throw std::system_error(failure.error, std::system_category(), failure.what);
+    }
 }
 
 void install_restore_handlers() {
@@ -146,22 +332,9 @@ void install_restore_handlers() {
         return;
     }
     use_signal_stack();
-    for (const int signal_number : FATAL_SIGNALS) {
-        struct sigaction previous {};
-        if (::sigaction(signal_number, nullptr, &previous) == -1) {
-            throw std::system_error(errno, std::system_category(), "sigaction");
-        }
-        if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
-            continue;  // e.g. HUP under nohup: the parent wants it ignored
-        }
-        struct sigaction action {};
-        action.sa_handler = on_fatal_signal;
-        sigfillset(&action.sa_mask);  // no other signal interrupts the restore
-        action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-        if (::sigaction(signal_number, &action, nullptr) == -1) {
-            throw std::system_error(errno, std::system_category(), "sigaction");
-        }
-    }
+    handle_terminating_signals();
+    handle(SIGTSTP, on_stop, STOP_FLAGS);
+    handle(SIGCONT, on_continue, STOP_FLAGS);
     std::set_terminate(on_terminate);
     if (std::atexit(restore_at_exit) != 0) {
         throw std::system_error(ENOMEM, std::system_category(), "atexit");
@@ -169,33 +342,45 @@ void install_restore_handlers() {
 }
 
 void record_alternate_screen(int output_fd, bool entered) noexcept {
-    state.output_fd.store(output_fd);
-    state.alternate_screen.store(entered);
+    set_part(output_fd, ALTERNATE_SCREEN, entered);
+}
+
+void record_bracketed_paste(int output_fd, bool on) noexcept {
+    set_part(output_fd, BRACKETED_PASTE, on);
 }
 
 void record_cursor_hidden(int output_fd, bool hidden) noexcept {
-    state.output_fd.store(output_fd);
-    state.cursor_hidden.store(hidden);
+    set_part(output_fd, CURSOR_HIDDEN, hidden);
 }
 
-void record_raw_mode(int input_fd, const termios* saved) noexcept {
-    if (saved == nullptr) {
-        state.raw_mode.store(false);
-        return;
-    }
-    state.raw_mode.store(false);  // unpublished while the copy is being made
+bool recorded_cursor_hidden() noexcept {
+    return (state.changed.load() & CURSOR_HIDDEN) != 0;
+}
+
+void record_raw_mode(int input_fd, const termios& saved, const termios& raw) noexcept {
+    record_raw_mode_off();  // unpublished while the copies are being made
     state.input_fd.store(input_fd);
-    state.saved = *saved;
-    state.raw_mode.store(true);
+    state.saved = saved;
+    state.raw = raw;
+    state.changed.fetch_or(RAW_MODE);
+}
+
+void record_raw_mode_off() noexcept {
+    state.changed.fetch_and(~static_cast<unsigned>(RAW_MODE));
+    state.given_back.fetch_and(~static_cast<unsigned>(RAW_MODE));
 }
 
 bool recorded_raw_mode(int& input_fd, termios& saved) noexcept {
-    if (!state.raw_mode.load()) {
+    if ((state.changed.load() & RAW_MODE) == 0) {
         return false;
     }
     input_fd = state.input_fd.load();
     saved = state.saved;
     return true;
+}
+
+void notify_on_resume(int fd) noexcept {
+    state.resume_fd.store(fd);
 }
 
 }  // namespace kelvorn::tui

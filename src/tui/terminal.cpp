@@ -21,8 +21,7 @@ namespace kelvorn::tui {
 
 namespace {
 
-constexpr std::string_view ENTER_ALTERNATE_SCREEN = "\x1b[?1049h";
-constexpr std::string_view LEAVE_ALTERNATE_SCREEN = "\x1b[?1049l";
+constexpr std::string_view ENTER_FULL_SCREEN = "\x1b[?1049h\x1b[?2004h";
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view CLEAR_SCREEN = "\x1b[m\x1b[2J\x1b[H";
@@ -33,15 +32,34 @@ constexpr std::string_view CLEAR_SCREEN = "\x1b[m\x1b[2J\x1b[H";
 
 // The write end of the open Terminal's self-pipe, for the SIGWINCH handler; -1 when none is open.
 // Like the restore state, a signal handler needs it, so it cannot live in the object.
-std::atomic<int> resize_pipe_write{-1};
+std::atomic<int> signal_pipe_write{-1};
 struct sigaction previous_resize_action {};
 
 void on_resize(int) {
     const int saved_errno = errno;
     const char byte = 'r';
-    // Non-blocking: when the pipe is full, a resize is already pending and this one adds nothing.
-    [[maybe_unused]] const ssize_t n = ::write(resize_pipe_write.load(), &byte, 1);
+    // Non-blocking: when the pipe is full, a repaint is already pending and this one adds nothing.
+    [[maybe_unused]] const ssize_t n = ::write(signal_pipe_write.load(), &byte, 1);
     errno = saved_errno;
+}
+
+// A pipe whose two ends are closed on exec and never block (pipe2 is not everywhere).
+void open_signal_pipe(int (&fds)[2]) {
+    if (::pipe(fds) == -1) {
+        throw_errno("creating the signal pipe");
+    }
+    for (const int fd : fds) {
+        const int fd_flags = ::fcntl(fd, F_GETFD);
+        const int status_flags = ::fcntl(fd, F_GETFL);
+        if (fd_flags == -1 || status_flags == -1 ||
+            ::fcntl(fd, F_SETFD, fd_flags | FD_CLOEXEC) == -1 ||
+            ::fcntl(fd, F_SETFL, status_flags | O_NONBLOCK) == -1) {
+            const int error = errno;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            throw std::system_error(error, std::system_category(), "setting up the signal pipe");
+        }
+    }
 }
 
 int milliseconds_until(std::chrono::steady_clock::time_point when,
@@ -76,14 +94,10 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
-void enter_alternate_screen(int output_fd) {
+void enter_full_screen(int output_fd) {
     record_alternate_screen(output_fd, true);
-    write_all(output_fd, ENTER_ALTERNATE_SCREEN);
-}
-
-void leave_alternate_screen(int output_fd) {
-    write_all(output_fd, LEAVE_ALTERNATE_SCREEN);
-    record_alternate_screen(output_fd, false);
+    record_bracketed_paste(output_fd, true);
+    write_all(output_fd, ENTER_FULL_SCREEN);
 }
 
 void enable_raw_mode(int input_fd) {
@@ -95,13 +109,13 @@ void enable_raw_mode(int input_fd) {
     if (::tcgetattr(input_fd, &mode) == -1) {
         throw_errno("reading the terminal mode");
     }
-    record_raw_mode(input_fd, &mode);
     termios raw = mode;
     ::cfmakeraw(&raw);
+    record_raw_mode(input_fd, mode, raw);
     while (::tcsetattr(input_fd, TCSADRAIN, &raw) == -1) {
         if (errno != EINTR) {
             const int error = errno;
-            record_raw_mode(input_fd, nullptr);
+            record_raw_mode_off();
             errno = error;
             throw_errno("switching the terminal to raw mode");
         }
@@ -119,34 +133,33 @@ void disable_raw_mode() {
             throw_errno("switching raw mode off");
         }
     }
-    record_raw_mode(input_fd, nullptr);
+    record_raw_mode_off();
 }
 
 Terminal::Terminal() : Terminal(STANDARD_INPUT, STANDARD_OUTPUT) {}
 
 Terminal::Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
-    if (resize_pipe_write.load() != -1) {
+    if (signal_pipe_write.load() != -1) {
         throw std::system_error(EBUSY, std::system_category(), "opening a second terminal");
     }
-    if (::pipe2(resize_pipe_, O_CLOEXEC | O_NONBLOCK) == -1) {
-        throw_errno("creating the resize pipe");
-    }
-    resize_pipe_write.store(resize_pipe_[1]);
+    open_signal_pipe(signal_pipe_);
+    signal_pipe_write.store(signal_pipe_[1]);
     struct sigaction action {};
     action.sa_handler = on_resize;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     if (::sigaction(SIGWINCH, &action, &previous_resize_action) == -1) {
         const int error = errno;
-        resize_pipe_write.store(-1);
-        ::close(resize_pipe_[0]);
-        ::close(resize_pipe_[1]);
+        signal_pipe_write.store(-1);
+        ::close(signal_pipe_[0]);
+        ::close(signal_pipe_[1]);
         throw std::system_error(error, std::system_category(), "watching for resizes");
     }
+    notify_on_resume(signal_pipe_[1]);
 }
 
 Terminal::~Terminal() {
-    if (cursor_hidden_) {
+    if (cursor_hidden_ && recorded_cursor_hidden()) {
         try {
             write_all(output_fd_, SHOW_CURSOR);
             record_cursor_hidden(output_fd_, false);
@@ -156,10 +169,11 @@ Terminal::~Terminal() {
                          e.code().value());
         }
     }
+    notify_on_resume(-1);
     ::sigaction(SIGWINCH, &previous_resize_action, nullptr);
-    resize_pipe_write.store(-1);
-    ::close(resize_pipe_[0]);
-    ::close(resize_pipe_[1]);
+    signal_pipe_write.store(-1);
+    ::close(signal_pipe_[0]);
+    ::close(signal_pipe_[1]);
 }
 
 Size Terminal::size() const {
@@ -176,11 +190,13 @@ void Terminal::clear() {
 }
 
 Frame& Terminal::begin_frame() {
-    const Size now = size();
-    if (now.width != previous_.width() || now.height != previous_.height()) {
+    const Size terminal = size();
+    const Size frame{std::min(terminal.width, MAX_FRAME.width),
+                     std::min(terminal.height, MAX_FRAME.height)};
+    if (frame.width != previous_.width() || frame.height != previous_.height()) {
         repaint_ = true;
     }
-    next_.reset(now.width, now.height);
+    next_.reset(frame.width, frame.height);
     return next_;
 }
 
@@ -205,8 +221,8 @@ bool Terminal::wait_for_event(std::chrono::milliseconds timeout) {
 
 Event Terminal::read_event() {
     wait_until(std::nullopt);
-    if (resize_ready_) {
-        resize_ready_ = false;
+    if (repaint_ready_) {
+        repaint_ready_ = false;
         Event e;
         e.type = Event::Type::Resize;
         return e;
@@ -217,57 +233,68 @@ Event Terminal::read_event() {
 }
 
 bool Terminal::wait_until(std::optional<Clock::time_point> deadline) {
+    bool timed_out = false;  // the input is polled at least once, even past the deadline
     for (;;) {
-        if (resize_ready_ || ready_) {
-            return true;
-        }
-        if ((ready_ = decoder_.next())) {
-            return true;
-        }
         const Clock::time_point now = Clock::now();
-        const bool pending = decoder_.has_pending();
-        const Clock::time_point grace_end = pending_since_ + ESC_GRACE;
-        if (pending && now >= grace_end) {
-            ready_ = decoder_.flush_pending();
-            continue;
+        if (take_ready_event(now)) {
+            return true;
         }
-        int timeout_ms = deadline ? milliseconds_until(*deadline, now) : -1;
-        if (pending) {
-            const int grace_ms = milliseconds_until(grace_end, now);
-            timeout_ms = timeout_ms < 0 ? grace_ms : std::min(timeout_ms, grace_ms);
+        if (timed_out && deadline && now >= *deadline) {
+            return false;
         }
-
-        pollfd fds[2] = {{input_fd_, POLLIN, 0}, {resize_pipe_[0], POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout_ms);
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw_errno("waiting for input");
-        }
-        if (ready == 0) {
-            const Clock::time_point after = Clock::now();
-            if (pending && after >= grace_end) {
-                continue;  // the lone ESC (or whatever is pending) is confirmed at the top
-            }
-            if (deadline && after >= *deadline) {
-                return false;
-            }
-            continue;
-        }
-        if (fds[1].revents != 0) {
-            drain_resize_pipe();
-            resize_ready_ = true;
-            repaint_ = true;
-        }
-        if ((fds[0].revents & POLLNVAL) != 0) {
-            errno = EBADF;
-            throw_errno("waiting for input");
-        }
-        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            read_input();
-        }
+        timed_out = !poll_once(poll_timeout(deadline, now));
     }
+}
+
+bool Terminal::take_ready_event(Clock::time_point now) {
+    while (!repaint_ready_ && !ready_) {
+        ready_ = decoder_.next();
+        if (ready_) {
+            break;
+        }
+        if (!decoder_.has_pending() || now < pending_since_ + ESC_GRACE) {
+            return false;
+        }
+        // Nothing followed within the grace: the pending bytes settle (a lone ESC is Esc).
+        ready_ = decoder_.flush_pending();
+    }
+    return true;
+}
+
+int Terminal::poll_timeout(std::optional<Clock::time_point> deadline, Clock::time_point now) const {
+    const int until_deadline = deadline ? milliseconds_until(*deadline, now) : -1;
+    if (!decoder_.has_pending()) {
+        return until_deadline;
+    }
+    const int until_grace_ends = milliseconds_until(pending_since_ + ESC_GRACE, now);
+    return until_deadline < 0 ? until_grace_ends : std::min(until_deadline, until_grace_ends);
+}
+
+bool Terminal::poll_once(int timeout_ms) {
+    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signal_pipe_[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeout_ms);
+    if (ready == 0) {
+        return false;
+    }
+    if (ready < 0) {
+        if (errno == EINTR) {
+            return true;  // a signal: its notice, if any, is in the pipe for the next poll
+        }
+        throw_errno("waiting for input");
+    }
+    if (fds[1].revents != 0) {
+        drain_signal_pipe();
+        repaint_ready_ = true;
+        repaint_ = true;
+    }
+    if ((fds[0].revents & POLLNVAL) != 0) {
+        errno = EBADF;
+        throw_errno("waiting for input");
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        read_input();
+    }
+    return true;
 }
 
 void Terminal::read_input() {
@@ -291,10 +318,10 @@ void Terminal::read_input() {
     }
 }
 
-void Terminal::drain_resize_pipe() {
+void Terminal::drain_signal_pipe() {
     char buffer[64];
     for (;;) {
-        const ssize_t n = ::read(resize_pipe_[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(signal_pipe_[0], buffer, sizeof buffer);
         if (n > 0 || (n < 0 && errno == EINTR)) {
             continue;
         }

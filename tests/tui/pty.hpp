@@ -1,17 +1,23 @@
 // A pseudo-terminal for tests of the terminal shell and the restore: the code under test gets the
 // slave side as its terminal; the test reads what it wrote and types keys on the master side.
+// Also a forked child for tests where the code under test must stop, be killed or exit.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace kelvorn::tui::test_support {
 
@@ -71,6 +77,32 @@ class Pty {
         return out;
     }
 
+    // Reads until what was read ends with `ending`, or `timeout_ms` passes.
+    std::string output_until(std::string_view ending, int timeout_ms = 5000) {
+        std::string out;
+        const auto give_up =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!std::string_view(out).ends_with(ending) &&
+               std::chrono::steady_clock::now() < give_up) {
+            out += output(10);
+        }
+        return out;
+    }
+
+    // Bytes written and not yet read (waits until that count holds still for a while): with a
+    // writer far ahead of a reader that does not read, the writer is then blocked.
+    int unread_when_steady() const {
+        int last = -1;
+        for (int steady = 0, rounds = 0; steady < 5 && rounds < 500; ++rounds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            int now = 0;
+            ::ioctl(master_, FIONREAD, &now);
+            steady = now == last && now > 0 ? steady + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
     termios mode() const {
         termios t{};
         ::tcgetattr(slave_, &t);
@@ -94,5 +126,57 @@ inline bool is_raw(const termios& t) {
     return (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
            (t.c_iflag & (IXON | ICRNL)) == 0 && (t.c_oflag & OPOST) == 0;
 }
+
+// A forked child running `body`, which must end the process itself (_exit, a signal); an
+// exception out of it ends the child with status 99. A child still there at the end of the test
+// is killed.
+class Child {
+  public:
+    template <class Body>
+    explicit Child(Body body) : pid_(::fork()) {
+        if (pid_ == -1) {
+            throw std::runtime_error("fork failed");
+        }
+        if (pid_ == 0) {
+            try {
+                body();
+            } catch (...) {
+            }
+            std::_Exit(99);
+        }
+    }
+    ~Child() {
+        if (!status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // The next change of state (ended, stopped) within `timeout_ms`, as waitpid reports it; none
+    // when nothing changed.
+    std::optional<int> wait_for_change(int timeout_ms = 5000) {
+        for (int waited = 0;; waited += 5) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) {
+                if (!WIFSTOPPED(status)) {
+                    status_ = status;
+                }
+                return status;
+            }
+            if (waited >= timeout_ms) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+  private:
+    pid_t pid_;
+    std::optional<int> status_;  // once it has ended
+};
 
 }  // namespace kelvorn::tui::test_support

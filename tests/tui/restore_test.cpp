@@ -6,12 +6,17 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "pty.hpp"
+#include "tui/encoder.hpp"
 #include "tui/terminal.hpp"
 
 namespace kelvorn::tui {
@@ -45,6 +50,7 @@ TEST_F(RestoreTest, RawModeOnSomethingElseThanATerminalFailsWithENOTTY) {
     const termios before = pty.mode();
     restore_terminal();
     EXPECT_TRUE(same_mode(pty.mode(), before));
+    EXPECT_EQ(pty.output(), "");
 }
 
 TEST_F(RestoreTest, RawModeIsRawAndComesBackExactly) {
@@ -63,36 +69,36 @@ TEST_F(RestoreTest, RawModeIsRawAndComesBackExactly) {
     EXPECT_TRUE(same_mode(pty.mode(), original));
 }
 
+// What every way out writes once the game has taken the whole screen, spelt out here on its own.
+constexpr std::string_view GIVE_BACK = "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[?1049l\x1b[?25h";
+constexpr std::string_view TAKE_OVER = "\x1b[?1049h\x1b[?2004h";
+
 TEST_F(RestoreTest, RestoreUndoesExactlyWhatWasChangedAndOnlyOnce) {
     struct Case {
         const char* name;
-        bool alternate, cursor, raw, left_normally;
+        bool alternate, paste, cursor, raw, given_back_normally;
         std::string expected;
     };
     const Case cases[] = {
-        {"nothing", false, false, false, false, ""},
-        {"alternate screen", true, false, false, false, "\x1b[m\x1b[?1049l"},
-        {"hidden cursor", false, true, false, false, "\x1b[m\x1b[?25h"},
-        {"raw mode", false, false, true, false, ""},
-        {"everything", true, true, true, false, "\x1b[m\x1b[?25h\x1b[?1049l"},
-        {"everything, given back normally", true, true, true, true, ""},
+        {"nothing", false, false, false, false, false, ""},
+        {"alternate screen", true, false, false, false, false, "\x1b[?2026l\x1b[m\x1b[?1049l"},
+        {"bracketed paste", false, true, false, false, false, "\x1b[?2026l\x1b[m\x1b[?2004l"},
+        {"hidden cursor", false, false, true, false, false, "\x1b[?2026l\x1b[m\x1b[?25h"},
+        {"raw mode", false, false, false, true, false, ""},
+        {"everything", true, true, true, true, false, std::string(GIVE_BACK)},
+        {"everything, given back normally", true, true, true, true, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const termios original = pty.mode();
-        if (c.alternate) {
-            enter_alternate_screen(pty.slave());
-        }
-        if (c.cursor) {
-            record_cursor_hidden(pty.slave(), true);
-        }
+        record_alternate_screen(pty.slave(), c.alternate);
+        record_bracketed_paste(pty.slave(), c.paste);
+        record_cursor_hidden(pty.slave(), c.cursor);
         if (c.raw) {
             enable_raw_mode(pty.slave());
         }
-        if (c.left_normally) {
-            leave_alternate_screen(pty.slave());
-            record_cursor_hidden(pty.slave(), false);
-            disable_raw_mode();
+        if (c.given_back_normally) {
+            give_back_terminal();
         }
         pty.output();  // what the changes themselves wrote
 
@@ -111,6 +117,42 @@ TEST_F(RestoreTest, RestoreUndoesExactlyWhatWasChangedAndOnlyOnce) {
     }
 }
 
+void draw_something(Frame& frame) {
+    frame.put(2, 1, "@", Colour::palette(15), Colour::rgb(140, 34, 0));
+}
+
+TEST_F(RestoreTest, TheNormalWayOutWritesTheOneExitSequence) {
+    const termios original = pty.mode();
+    enable_raw_mode(pty.slave());
+    enter_full_screen(pty.slave());
+    EXPECT_EQ(pty.output(), TAKE_OVER);
+    {
+        Terminal terminal(pty.slave(), pty.slave());
+        terminal.draw(draw_something);
+        pty.output();
+        give_back_terminal();
+        EXPECT_EQ(pty.output(), GIVE_BACK) << "after a frame that leaves a colour set";
+        EXPECT_TRUE(same_mode(pty.mode(), original));
+    }
+    EXPECT_EQ(pty.output(), "") << "releasing the terminal object adds nothing";
+    restore_terminal();
+    EXPECT_EQ(pty.output(), "");
+}
+
+TEST_F(RestoreTest, AFailureToGiveTheScreenBackIsReportedAfterTheModeIsBack) {
+    const termios original = pty.mode();
+    enable_raw_mode(pty.slave());
+    record_alternate_screen(-1, true);  // an output that cannot be written
+    try {
+        give_back_terminal();
+        ADD_FAILURE() << "the failed write was not reported";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::error_code(EBADF, std::system_category()));
+        EXPECT_NE(std::string(e.what()).find("giving the screen back"), std::string::npos);
+    }
+    EXPECT_TRUE(same_mode(pty.mode(), original));
+}
+
 // Ways to die with the terminal taken over.
 [[noreturn]] void terminate_with_an_exception() {
     try {
@@ -125,12 +167,16 @@ void write_to_a_forbidden_page() {
     *static_cast<volatile int*>(page) = 1;
 }
 
-// In a forked child: take the terminal over, install the handlers, then die.
-void take_over_and(int pty_fd, void (*die)()) {
+void without_core_dumps() {
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+}
+
+// In a forked child: take the terminal over as the game does, install the handlers, then die.
+void take_over_and(int pty_fd, void (*die)()) {
+    without_core_dumps();
     enable_raw_mode(pty_fd);
-    enter_alternate_screen(pty_fd);
+    enter_full_screen(pty_fd);
     record_cursor_hidden(pty_fd, true);
     install_restore_handlers();
     die();
@@ -144,11 +190,7 @@ TEST_F(RestoreTest, EveryWayOutGivesTheTerminalBack) {
         const char* stderr_pattern;
     };
     const Case cases[] = {
-        {"SIGTERM", [] { ::raise(SIGTERM); }, SIGTERM, ""},
-        {"SIGHUP", [] { ::raise(SIGHUP); }, SIGHUP, ""},
-        {"SIGQUIT", [] { ::raise(SIGQUIT); }, SIGQUIT, ""},
         {"SIGSEGV, a real fault", write_to_a_forbidden_page, SIGSEGV, ""},
-        {"SIGFPE", [] { ::raise(SIGFPE); }, SIGFPE, ""},
         {"abort", [] { std::abort(); }, SIGABRT, ""},
         {"std::terminate", terminate_with_an_exception, SIGABRT,
          "Fatal error: the dungeon collapsed"},
@@ -161,7 +203,49 @@ TEST_F(RestoreTest, EveryWayOutGivesTheTerminalBack) {
         EXPECT_EXIT(take_over_and(fd, c.die), ::testing::KilledBySignal(c.signal),
                     c.stderr_pattern);
         // The child took the terminal over and gave it back, exactly once, before dying.
-        EXPECT_EQ(pty.output(), "\x1b[?1049h\x1b[m\x1b[?25h\x1b[?1049l");
+        EXPECT_EQ(pty.output(), std::string(TAKE_OVER) + std::string(GIVE_BACK));
+        EXPECT_TRUE(same_mode(pty.mode(), original));
+    }
+}
+
+// Every signal whose default action ends a process, as the platform defines them.
+std::vector<int> terminating_signals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#if defined(SIGPOLL) && defined(__linux__)
+    signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGEMT
+    signals.push_back(SIGEMT);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    signals.push_back(SIGRTMIN);
+    signals.push_back(SIGRTMIN + 1);
+    signals.push_back(SIGRTMAX);
+#endif
+    return signals;
+}
+
+int raised_signal = 0;  // set in the test before each fork
+
+TEST_F(RestoreTest, EveryTerminatingSignalGivesTheTerminalBackAndEndsByThatSignal) {
+    for (const int signal_number : terminating_signals()) {
+        SCOPED_TRACE("signal " + std::to_string(signal_number) + " (" + ::strsignal(signal_number) +
+                     ")");
+        const termios original = pty.mode();
+        pty.output();
+        const int fd = pty.slave();
+        raised_signal = signal_number;
+        EXPECT_EXIT(take_over_and(fd, [] { ::raise(raised_signal); }),
+                    ::testing::KilledBySignal(signal_number), "");
+        EXPECT_EQ(pty.output(), std::string(TAKE_OVER) + std::string(GIVE_BACK));
         EXPECT_TRUE(same_mode(pty.mode(), original));
     }
 }
@@ -172,27 +256,153 @@ TEST_F(RestoreTest, ExitGivesTheTerminalBack) {
     EXPECT_EXIT(
         {
             enable_raw_mode(fd);
-            enter_alternate_screen(fd);
+            enter_full_screen(fd);
             install_restore_handlers();
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
-    EXPECT_EQ(pty.output(), "\x1b[?1049h\x1b[m\x1b[?1049l");
+    EXPECT_EQ(pty.output(), std::string(TAKE_OVER) + "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[?1049l");
     EXPECT_TRUE(same_mode(pty.mode(), original));
 }
 
-TEST_F(RestoreTest, AnIgnoredHangupStaysIgnored) {
+TEST_F(RestoreTest, AnIgnoredSignalStaysIgnored) {
+    for (const int signal_number : {SIGHUP, SIGINT, SIGPIPE, SIGUSR1, SIGTSTP}) {
+        SCOPED_TRACE(::strsignal(signal_number));
+        const int fd = pty.slave();
+        raised_signal = signal_number;
+        EXPECT_EXIT(
+            {
+                ::signal(raised_signal, SIG_IGN);  // as HUP under nohup
+                enter_full_screen(fd);
+                install_restore_handlers();
+                ::raise(raised_signal);
+                std::_Exit(7);  // still alive, and the terminal untouched by the ignored signal
+            },
+            ::testing::ExitedWithCode(7), "");
+        EXPECT_EQ(pty.output(), TAKE_OVER);
+    }
+}
+
+// A full frame far larger than what a pseudo-terminal holds unread: its write blocks.
+void draw_a_big_frame(Frame& frame) {
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const auto shade = static_cast<std::uint8_t>(x * 7 + y);
+            frame.put(x, y, "#", Colour::rgb(shade, 34, 0), Colour::rgb(0, shade, 90));
+        }
+    }
+}
+
+TEST_F(RestoreTest, AKillDuringABlockedFrameClosesTheFrameAndGivesTheTerminalBack) {
+    pty.resize(300, 100);
+    const termios original = pty.mode();
     const int fd = pty.slave();
-    EXPECT_EXIT(
-        {
-            ::signal(SIGHUP, SIG_IGN);  // as under nohup
-            enter_alternate_screen(fd);
-            install_restore_handlers();
-            ::raise(SIGHUP);
-            std::_Exit(7);  // still alive, and the terminal untouched by the ignored signal
-        },
-        ::testing::ExitedWithCode(7), "");
-    EXPECT_EQ(pty.output(), "\x1b[?1049h");
+    test_support::Child child([fd] {
+        enable_raw_mode(fd);
+        enter_full_screen(fd);
+        install_restore_handlers();
+        Terminal terminal(fd, fd);
+        terminal.draw(draw_a_big_frame);
+        std::_Exit(0);
+    });
+    ASSERT_GT(pty.unread_when_steady(), 0) << "the frame write did not block";
+    ASSERT_FALSE(child.wait_for_change(0)) << "the frame write did not block";
+    ::kill(child.pid(), SIGTERM);
+
+    std::string out;
+    std::optional<int> status;
+    while (!(status = child.wait_for_change(0)) && out.size() < (64U << 20)) {
+        out += pty.output(10);  // the handler's own write waits for us to read
+    }
+    out += pty.output(10);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+
+    Frame frame(300, 100);
+    draw_a_big_frame(frame);
+    std::string whole;
+    encode_diff(nullptr, frame, whole);
+    whole = std::string(TAKE_OVER) + "\x1b[?25l" + whole;
+    ASSERT_TRUE(std::string_view(out).ends_with(GIVE_BACK));
+    const std::string_view written = std::string_view(out).substr(0, out.size() - GIVE_BACK.size());
+    EXPECT_LT(written.size(), whole.size()) << "the frame was not cut short";
+    EXPECT_TRUE(std::string_view(whole).starts_with(written))
+        << "what came before the exit sequence is not the start of the frame";
+    EXPECT_TRUE(same_mode(pty.mode(), original));
+}
+
+// In a forked child: the game's own loop, in small. Takes the terminal over, draws, repaints on
+// every Resize event, gives the terminal back on `q`.
+void play_until_q(int fd, bool own_session) {
+    if (own_session) {
+        ::setsid();  // a process group without a parent in the session: stops are discarded
+    } else {
+        ::setpgid(0, 0);  // a job of its own, as a shell starts it
+    }
+    enable_raw_mode(fd);
+    enter_full_screen(fd);
+    install_restore_handlers();
+    Terminal terminal(fd, fd);
+    terminal.draw(draw_something);
+    for (;;) {
+        const Event event = terminal.read_event();
+        if (event.type == Event::Type::Resize) {
+            terminal.draw(draw_something);
+        } else if (event.type == Event::Type::Key && event.key.ch == U'q') {
+            give_back_terminal();
+            std::_Exit(0);
+        }
+    }
+}
+
+TEST_F(RestoreTest, AStoppedGameGivesTheTerminalBackAndTakesItAgainWhenContinued) {
+    struct Case {
+        const char* name;
+        int stop_signal;
+        bool own_session;
+        bool stops;
+        std::string written_by_the_stop;
+    };
+    Frame frame(40, 12);
+    draw_something(frame);
+    std::string repaint;
+    encode_diff(nullptr, frame, repaint);
+    const std::string take_back = std::string(TAKE_OVER) + "\x1b[?25l";
+    const Case cases[] = {
+        {"SIGTSTP", SIGTSTP, false, true, std::string(GIVE_BACK)},
+        {"SIGSTOP, which cannot be caught", SIGSTOP, false, true, ""},
+        {"SIGTSTP where the system discards the stop", SIGTSTP, true, false,
+         std::string(GIVE_BACK) + take_back + repaint},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const termios original = pty.mode();
+        const int fd = pty.slave();
+        test_support::Child child([fd, &c] { play_until_q(fd, c.own_session); });
+        EXPECT_EQ(pty.output_until("\x1b[?2026l"), take_back + repaint);
+
+        ::kill(child.pid(), c.stop_signal);
+        if (c.stops) {
+            const std::optional<int> status = child.wait_for_change();
+            ASSERT_TRUE(status && WIFSTOPPED(*status)) << "did not stop";
+            EXPECT_EQ(WSTOPSIG(*status), c.stop_signal);
+            EXPECT_EQ(pty.output(), c.written_by_the_stop);
+            EXPECT_EQ(same_mode(pty.mode(), original), c.stop_signal == SIGTSTP);
+            ::kill(child.pid(), SIGCONT);
+            EXPECT_EQ(pty.output_until("\x1b[?2026l"), take_back + repaint)
+                << "the terminal taken again once, and the frame repainted in full";
+        } else {
+            EXPECT_EQ(pty.output_until("\x1b[?2026l"), c.written_by_the_stop);
+        }
+        EXPECT_TRUE(is_raw(pty.mode()));
+
+        pty.type("q");
+        const std::optional<int> status = child.wait_for_change();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_EQ(pty.output(), GIVE_BACK);
+        EXPECT_TRUE(same_mode(pty.mode(), original));
+    }
 }
 
 }  // namespace

@@ -164,15 +164,39 @@ TEST_F(TerminalTest, ALoneEscIsEscOnceNothingFollows) {
     EXPECT_FALSE(terminal.wait_for_event(2 * Terminal::ESC_GRACE));
 }
 
-TEST_F(TerminalTest, ReadEventWaitsForTheNextEvent) {
+TEST_F(TerminalTest, ReadEventAloneWaitsForTheNextEventAndSettlesALoneEsc) {
     Terminal terminal(pty.slave(), pty.slave());
+    pty.type("\x1b");
+    // A wait that ignored the pending ESC would sleep until this 'x' and read Alt+x.
     std::thread typist([this] {
-        std::this_thread::sleep_for(30ms);
-        pty.type("v");
+        std::this_thread::sleep_for(300ms);
+        pty.type("x");
     });
-    const Event event = terminal.read_event();
+    const Event esc = terminal.read_event();
+    const bool more = terminal.wait_for_event(1s);
     typist.join();
-    EXPECT_EQ(event.key.ch, U'v');
+    ASSERT_TRUE(more);
+    const Event x = terminal.read_event();
+    EXPECT_EQ(esc.type, Event::Type::Key);
+    EXPECT_EQ(esc.key, (KeyEvent{Key::Esc, 0, {}, KeyKind::Press}));
+    EXPECT_EQ(x.key, (KeyEvent{Key::Char, U'x', {}, KeyKind::Press}));
+    EXPECT_FALSE(terminal.wait_for_event(0ms)) << "nothing invented";
+}
+
+TEST_F(TerminalTest, AHugeTerminalGetsFramesOfItsTopLeftCorner) {
+    Terminal terminal(pty.slave(), pty.slave());
+    pty.resize(65535, 65535);
+    EXPECT_EQ(terminal.size(), (Size{65535, 65535}));
+    for (int i = 0; i < 2; ++i) {
+        terminal.draw([](Frame& frame) {
+            EXPECT_EQ(frame.width(), Terminal::MAX_FRAME.width);
+            EXPECT_EQ(frame.height(), Terminal::MAX_FRAME.height);
+            draw_player_at(frame, 3);
+        });
+    }
+    Frame expected(Terminal::MAX_FRAME.width, Terminal::MAX_FRAME.height);
+    draw_player_at(expected, 3);
+    EXPECT_EQ(pty.output(), "\x1b[?25l" + full_repaint(expected));
 }
 
 TEST(TerminalFailureTest, ClosedInputIsAnErrorNotAnEndlessWait) {
@@ -246,7 +270,8 @@ TEST(TerminalFailureTest, ReleasingShowsTheCursorOrSaysWhyNot) {
 
 TEST(WriteAllTest, EveryByteArrivesThroughPartialWrites) {
     int pipe_fds[2];
-    ASSERT_EQ(::pipe2(pipe_fds, O_NONBLOCK), 0);  // a full pipe refuses writes at once
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    ASSERT_NE(::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), -1);  // a full pipe refuses writes at once
     std::string bytes(1 << 20, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>(i * 7 + i / 251);

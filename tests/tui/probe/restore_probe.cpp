@@ -1,6 +1,7 @@
-// A stand-in for the game that takes the terminal over as the game does (alternate screen, raw
-// mode, hidden cursor, restore handlers) and then leaves it in the way its argument names:
-//   exit   q shuts down normally (leave the alternate screen, raw mode off, release the terminal)
+// A stand-in for the game that takes the terminal over as the game does (raw mode, alternate
+// screen, bracketed paste, hidden cursor, restore handlers) and then leaves it in the way its
+// argument names:
+//   exit   q shuts down normally (the terminal given back, then released)
 //   error  q fails like a terminal error: caught in main, which restores and reports it
 //   term   waits to be killed by SIGTERM
 //   segv   q writes to a forbidden page
@@ -41,8 +42,8 @@ void write_to_a_forbidden_page() {
 }
 
 int run(std::string_view way) {
-    enter_alternate_screen();
     enable_raw_mode();
+    enter_full_screen();
     Terminal terminal;
     terminal.clear();
     std::string last = "none";
@@ -74,8 +75,7 @@ int run(std::string_view way) {
             write_to_a_forbidden_page();
         }
     }
-    leave_alternate_screen();
-    disable_raw_mode();
+    give_back_terminal();
     return 0;
 }
 
