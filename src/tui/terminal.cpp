@@ -201,7 +201,7 @@ Frame& Terminal::begin_frame() {
 }
 
 void Terminal::finish_frame() {
-    encode_diff(repaint_ ? nullptr : &previous_, next_, bytes_);
+    encode_diff(repaint_ ? nullptr : &previous_, next_, bytes_, colour_mode_);
     if (!cursor_hidden_) {
         bytes_.insert(0, HIDE_CURSOR);
         record_cursor_hidden(output_fd_, true);
