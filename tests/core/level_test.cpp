@@ -57,7 +57,8 @@ std::set<std::pair<std::uint64_t, std::uint64_t>> discovered_cells(const Level& 
 void expect_nothing_drawn_since(std::uint64_t seed) {
     random::Rng reference(seed);
     constexpr auto max = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_EQ(random::thread_rng().uniform_inclusive(0, max), reference.uniform_inclusive(0, max));
+    const std::uint64_t next = random::thread_rng().uniform_inclusive(0, max);
+    EXPECT_EQ(next, reference.uniform_inclusive(0, max));
 }
 
 // --- get_element -------------------------------------------------------------------------

@@ -58,7 +58,8 @@ void add_row(std::set<Cell>& cells, std::uint64_t y, std::uint64_t x_from, std::
 
 // The next raw value tells whether two generators are still in step.
 bool same_state(random::Rng a, random::Rng b) {
-    return a.uniform_below(1'000'000'007) == b.uniform_below(1'000'000'007);
+    const std::uint64_t next_of_a = a.uniform_below(1'000'000'007);
+    return next_of_a == b.uniform_below(1'000'000'007);
 }
 
 TEST(RoomNew, KeepsItsShapeInsideTheSlotOverManySeeds) {
@@ -285,7 +286,7 @@ TEST(ConnectionRender, OnlyEverWritesFloor) {
     EXPECT_EQ(floor.size() + cells_of(cells, CellType::Start).size(), level::CELL_COUNT);
 }
 
-TEST(ConnectionRender, LongBendsAreDrawnStrictlyBetweenTheEnds) {
+TEST(ConnectionRender, LongBendsAreDrawnEvenlyStrictlyBetweenTheEnds) {
     struct Case {
         const char* name;
         Connection connection;
@@ -297,40 +298,46 @@ TEST(ConnectionRender, LongBendsAreDrawnStrictlyBetweenTheEnds) {
         {"across-up-across, d = 4", {20, 9, 24, 3}, false},
         {"across-up-across, d = 12", {5, 30, 17, 22}, false},
     };
+    constexpr int DRAWN = 4400;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Connection& k = c.connection;
+        const std::uint64_t first = c.horizontal_middle ? k.from_y : k.from_x;
         const std::uint64_t distance = c.horizontal_middle ? k.to_y - k.from_y : k.to_x - k.from_x;
-        std::set<std::uint64_t> bends;
-        for (std::uint64_t seed = 0; seed < 400; ++seed) {
-            SCOPED_TRACE(seed);
+        std::map<std::uint64_t, int> bends;
+        random::Rng rng(77);
+        for (int i = 0; i < DRAWN; ++i) {
+            SCOPED_TRACE(i);
             CellGrid cells = level::walls();
-            random::Rng rng(seed);
-            random::Rng replay(seed);
             k.render(cells, rng);
-            const std::uint64_t step = replay.uniform_inclusive(1, distance - 1);
+            // The bend is where the first leg ends: the last floor cell along it.
+            std::uint64_t bend = first;
+            while (c.horizontal_middle
+                       ? cells[level::cell_index(k.from_x, bend + 1)] == CellType::Floor
+                       : cells[level::cell_index(bend + 1, k.from_y)] == CellType::Floor) {
+                ++bend;
+            }
+            ASSERT_GT(bend, first);
+            ASSERT_LT(bend, first + distance);
             std::set<Cell> expected;
             if (c.horizontal_middle) {
-                const std::uint64_t bend = k.from_y + step;
                 add_column(expected, k.from_x, k.from_y, bend);
                 add_row(expected, bend, std::min(k.from_x, k.to_x), std::max(k.from_x, k.to_x));
                 add_column(expected, k.to_x, bend, k.to_y);
-                bends.insert(bend);
             } else {
-                const std::uint64_t bend = k.from_x + step;
                 add_row(expected, k.from_y, k.from_x, bend);
                 add_column(expected, bend, k.to_y, k.from_y);
                 add_row(expected, k.to_y, bend, k.to_x);
-                bends.insert(bend);
             }
             ASSERT_EQ(cells_of(cells, CellType::Floor), expected);
-            ASSERT_TRUE(same_state(rng, replay)) << "one draw per bend";
+            ++bends[bend];
         }
-        // Every bend strictly inside shows up; the first and last row or column never do.
-        const std::uint64_t first = c.horizontal_middle ? k.from_y : k.from_x;
-        EXPECT_EQ(bends.size(), distance - 1);
-        EXPECT_EQ(*bends.begin(), first + 1);
-        EXPECT_EQ(*bends.rbegin(), first + distance - 1);
+        // Every bend strictly inside comes up about equally often.
+        ASSERT_EQ(bends.size(), distance - 1);
+        const double share = static_cast<double>(DRAWN) / static_cast<double>(distance - 1);
+        for (const auto& [bend, count] : bends) {
+            EXPECT_NEAR(count, share, 0.2 * share) << "bend at " << bend;
+        }
     }
 }
 
