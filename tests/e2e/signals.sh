@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGHUP end the game and give the terminal back.
+# Every signal that ends the game gives the terminal back first, and the game then ends by that
+# very signal (the exit status names it).
 source "$(dirname "$0")/lib.sh"
 
-for signal in TERM HUP; do
+for signal in TERM HUP INT PIPE USR1 USR2 ALRM VTALRM PROF XCPU; do
     SOCKET="kelvorn-e2e-$$-$signal"  # a server of its own: a killed one may still be going away
     start 130 45
     wait_for "Health: "
