@@ -35,9 +35,9 @@ constexpr std::string_view USAGE =
     "usage: kelvorn-pictures FOLDER  (writes play.svg and end.svg, the play screen and the end "
     "screen of a seeded game, into FOLDER)";
 
-constexpr std::uint64_t SEED = 20;
+constexpr std::uint64_t SEED = 7;
 constexpr std::string_view PLAYER_NAME = "Adventurer";
-constexpr int STEPS = 48;       // arrow presses before the picture of the play screen
+constexpr int STEPS = 220;      // arrow presses before the picture of the play screen
 constexpr int IDLE_PASSES = 3;  // passes without a key after each press: the monsters move
 constexpr auto PASS_TIME = std::chrono::milliseconds(100);  // the play loop's wait for a key
 constexpr std::uint16_t SCREEN_WIDTH = play_screen::MIN_TERMINAL_WIDTH;

@@ -283,7 +283,7 @@ TEST(KelvornMap, WritesAPictureOfTheFourLevelsUncovered) {
         count_of(picture, "level 1 of 4, seed 7"), count_of(picture, "level 2 of 4, seed 7"),
         count_of(picture, "level 3 of 4, seed 7"), count_of(picture, "level 4 of 4, seed 7")};
     EXPECT_EQ(captions, std::vector<std::size_t>(4, 1)) << "one caption above each level";
-    EXPECT_EQ(count_of(picture, "\u2592"), 0U) << "no cell is left undiscovered";
+    EXPECT_EQ(count_of(picture, "url(#shade-"), 0U) << "no cell is left undiscovered";
     EXPECT_NE(picture.find("fill=\"#8c2200\"/>"), std::string::npos) << "walls in their colour";
     EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
 }

@@ -104,7 +104,7 @@ TEST(KelvornPictures, WritesTheSamePlayAndEndScreenEveryTime) {
         std::string shows;  // text only that screen has
     };
     const Case cases[] = {
-        {"play.svg", first.play, second.play, " Adventurer "},
+        {"play.svg", first.play, second.play, "Adventurer"},
         {"end.svg", first.end, second.end, "Quitting is for cowards!"},
     };
     for (const Case& c : cases) {

@@ -101,11 +101,14 @@ TEST(SvgPicture, DocumentSizeAndTitle) {
     EXPECT_NE(svg.find("<title>&lt;Adventurer &amp; co&gt;\ufffd]0;x\ufffd</title>\n"),
               std::string::npos)
         << svg;
-    EXPECT_NE(svg.find("<rect width=\"27\" height=\"36\" fill=\"#1c1c1c\"/>\n"), std::string::npos);
+    EXPECT_NE(svg.find("<rect width=\"100%\" height=\"100%\" fill=\"#1c1c1c\"/>\n"),
+              std::string::npos);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     // A blank frame in default colours has nothing on its background.
     EXPECT_TRUE(lines_starting(svg, "<rect x=").empty());
     EXPECT_TRUE(lines_starting(svg, "<text").empty());
+    EXPECT_TRUE(lines_starting(svg, "<path").empty());
+    EXPECT_TRUE(lines_starting(svg, "<pattern").empty());
     EXPECT_EQ(to_svg(frame, "t"), to_svg(frame, "t")) << "the same frame gives the same bytes";
 }
 
@@ -188,14 +191,14 @@ TEST(SvgPicture, BackgroundRunsAndTextRuns) {
          {R"(<text x="18" y="14" textLength="9" fill="#000000">x</text>)"}},
         {"multi-byte symbols",
          [](tui::Frame& f) {
-             f.put(0, 0, "\u256d", tui::WHITE, tui::BLACK);
-             f.put(1, 0, "\u2500", tui::WHITE, tui::BLACK);
-             f.put(2, 0, "\u03a9", tui::WHITE, tui::BLACK);
-             f.put(3, 0, "\u2592", tui::GREY, tui::BLACK);
+             f.put(0, 0, "\u03b1", tui::WHITE, tui::BLACK);
+             f.put(1, 0, "\u03a9", tui::WHITE, tui::BLACK);
+             f.put(2, 0, "\u2591", tui::WHITE, tui::BLACK);
+             f.put(3, 0, "e\u0301", tui::WHITE, tui::BLACK);
          },
          {R"(<rect x="0" y="0" width="36" height="18" fill="#000000"/>)"},
-         {"<text x=\"0\" y=\"14\" textLength=\"27\" fill=\"#ffffff\">\u256d\u2500\u03a9</text>",
-          "<text x=\"27\" y=\"14\" textLength=\"9\" fill=\"#e5e5e5\">\u2592</text>"}},
+         {"<text x=\"0\" y=\"14\" textLength=\"36\" "
+          "fill=\"#ffffff\">\u03b1\u03a9\u2591e\u0301</text>"}},
         {"a wide symbol covers the blank cell after it, background and all",
          [](tui::Frame& f) {
              f.put(0, 0, "\u754c", tui::WHITE, tui::BLUE);
@@ -219,6 +222,75 @@ TEST(SvgPicture, BackgroundRunsAndTextRuns) {
         const std::string svg = to_svg(frame, "case");
         EXPECT_EQ(lines_starting(svg, "<rect x="), c.rects) << svg;
         EXPECT_EQ(lines_starting(svg, "<text"), c.texts) << svg;
+    }
+}
+
+TEST(SvgPicture, ShadesAndBoxLinesAreShapes) {
+    struct Case {
+        std::string name;
+        std::function<void(tui::Frame&)> draw;  // into a 6 x 2 frame
+        std::vector<std::string> patterns;      // one per colour shaded in, in colour order
+        std::vector<std::string> shapes;        // shaded rectangles and line paths, in order
+    };
+    const Case cases[] = {
+        {"a run of shades is one rectangle, each colour a pattern",
+         [](tui::Frame& f) {
+             for (int x = 0; x < 3; ++x) {
+                 f.put(x, 0, "\u2592", tui::GREY, tui::BLACK);
+             }
+             f.put(3, 0, "\u2592", tui::WHITE, tui::BLACK);
+             f.put(5, 0, "\u2592", tui::GREY, tui::BLACK);
+         },
+         {R"(<pattern id="shade-e5e5e5" width="2" height="2" patternUnits="userSpaceOnUse">)"
+          R"(<path d="M0 0h1v1h-1zM1 1h1v1h-1z" fill="#e5e5e5"/></pattern>)",
+          R"(<pattern id="shade-ffffff" width="2" height="2" patternUnits="userSpaceOnUse">)"
+          R"(<path d="M0 0h1v1h-1zM1 1h1v1h-1z" fill="#ffffff"/></pattern>)"},
+         {R"svg(<rect x="0" y="0" width="27" height="18" fill="url(#shade-e5e5e5)"/>)svg",
+          R"svg(<rect x="27" y="0" width="9" height="18" fill="url(#shade-ffffff)"/>)svg",
+          R"svg(<rect x="45" y="0" width="9" height="18" fill="url(#shade-e5e5e5)"/>)svg"}},
+        {"a shade in its background's colour is not drawn",
+         [](tui::Frame& f) { f.put(0, 0, "\u2592", tui::GREY, tui::GREY); },
+         {},
+         {}},
+        {"rounded corners and a line: one path per run of one colour",
+         [](tui::Frame& f) {
+             f.put(0, 0, "\u256d", tui::WHITE, tui::BLACK);
+             f.put(1, 0, "\u2500", tui::WHITE, tui::BLACK);
+             f.put(2, 0, "\u256e", tui::WHITE, tui::BLACK);
+             f.put(3, 0, "\u2500", tui::BLUE, tui::BLACK);
+             f.put(0, 1, "\u2570", tui::WHITE, tui::BLACK);
+             f.put(2, 1, "\u256f", tui::WHITE, tui::BLACK);
+         },
+         {},
+         {R"(<path d="M9 9.5Q4.5 9.5 4.5 18M9 9.5H18M18 9.5Q22.5 9.5 22.5 18" stroke="#ffffff"/>)",
+          R"(<path d="M27 9.5H36" stroke="#0000ee"/>)",
+          R"(<path d="M9 27.5Q4.5 27.5 4.5 18" stroke="#ffffff"/>)",
+          R"(<path d="M18 27.5Q22.5 27.5 22.5 18" stroke="#ffffff"/>)"}},
+        {"square corners, sides and crossings reach the sides they name",
+         [](tui::Frame& f) {
+             f.put(0, 1, "\u2502", tui::WHITE, tui::BLACK);
+             f.put(1, 1, "\u253c", tui::WHITE, tui::BLACK);
+             f.put(2, 1, "\u250c", tui::WHITE, tui::BLACK);
+             f.put(3, 1, "\u2518", tui::WHITE, tui::BLACK);
+         },
+         {},
+         {R"(<path d="M4.5 18V36M9 27.5H18M13.5 18V36M22.5 27.5H27M22.5 27.5V36M27 27.5H31.5)"
+          R"(M31.5 18V27.5" stroke="#ffffff"/>)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tui::Frame frame(6, 2);
+        c.draw(frame);
+        const std::string svg = to_svg(frame, "case");
+        EXPECT_EQ(lines_starting(svg, "<pattern"), c.patterns) << svg;
+        std::vector<std::string> shapes = lines_starting(svg, "<rect x=");
+        std::erase_if(shapes, [](const std::string& line) {
+            return line.find("url(#") == std::string::npos;
+        });
+        const std::vector<std::string> paths = lines_starting(svg, "<path");
+        shapes.insert(shapes.end(), paths.begin(), paths.end());
+        EXPECT_EQ(shapes, c.shapes) << svg;
+        EXPECT_TRUE(lines_starting(svg, "<text").empty()) << "nothing is drawn twice";
     }
 }
 
