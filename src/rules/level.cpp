@@ -82,7 +82,7 @@ void attack(monster::Monster& monster, Offset step, player::Player& player,
 
 // One step of a due monster; walled in or boxed in by other monsters, it waits this tick
 // without drawing. Stepping onto the player is an attack.
-void act(Level& level, monster::Monster& monster, player::Player& player,
+void act(const Level& level, monster::Monster& monster, player::Player& player,
          message_log::MessageLog& messages) {
     const position::Position& from = monster.get_immutable_position();
     if (!has_a_way_out(level, from)) {
