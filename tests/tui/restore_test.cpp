@@ -219,7 +219,7 @@ std::vector<int> terminating_signals() {
 #ifdef SIGPWR
     signals.push_back(SIGPWR);
 #endif
-#if defined(SIGPOLL) && defined(__linux__)
+#ifdef SIGPOLL
     signals.push_back(SIGPOLL);
 #endif
 #ifdef SIGEMT
