@@ -60,6 +60,15 @@ bench:
 	@$(call compile,$(BUILD),Building the benchmarks...,--target kelvorn_bench)
 	@"$(BUILD)/bench/kelvorn_bench"
 
+# The README's pictures, docs/play.svg and docs/end.svg, drawn from the game's own frames.
+.PHONY: pictures
+pictures:
+	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(BUILD),Building the picture tool...,--target kelvorn-pictures)
+	@mkdir -p docs
+	@"$(BUILD)/tools/kelvorn-pictures" docs
+	@echo "Wrote docs/play.svg and docs/end.svg."
+
 install-test-deps:
 	@scripts/install-test-deps
 

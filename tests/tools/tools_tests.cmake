@@ -1,6 +1,9 @@
 # The picture writer and the picture tool. Included by tools/pictures.cmake at the end of the
 # top-level directory, once testing is enabled there.
-find_package(GTest REQUIRED)
+# GoogleTest as the test folders have it: built from its sources (a global target) or installed.
+if(NOT TARGET GTest::gtest)
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 file(GLOB KELVORN_TOOLS_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
