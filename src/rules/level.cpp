@@ -37,8 +37,8 @@ bool taken_by_a_monster(const Level& level, Coordinates cell) {
 // holds: stairs, the start, the exit and artifacts do not stop it.
 bool monster_may_step(const Level& level, const position::Position& from, Offset step) {
     const auto target = step_target(from.x, from.y, step);
-    return target.has_value() && !taken_by_a_monster(level, *target) &&
-           level.cell_at(target->x, target->y) != CellType::Wall;
+    return target.has_value() && level.cell_at(target->x, target->y) != CellType::Wall &&
+           !taken_by_a_monster(level, *target);
 }
 
 bool has_a_way_out(const Level& level, const position::Position& from) {
