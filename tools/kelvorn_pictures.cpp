@@ -52,62 +52,61 @@ constexpr std::array<Step, 4> STEPS_AROUND = {
     Step{tui::Key::Left, -1, 0}, Step{tui::Key::Right, 1, 0}, Step{tui::Key::Up, 0, -1},
     Step{tui::Key::Down, 0, 1}};
 
+struct GridPoint {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+
+    bool on_board() const {
+        return x >= 0 && y >= 0 &&
+               level::on_board(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y));
+    }
+    // Only for a point on the board.
+    std::size_t index() const {
+        return level::cell_index(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y));
+    }
+    GridPoint after(const Step& step) const { return {x + step.dx, y + step.dy}; }
+};
+
 // Where the walk may go: a discovered cell that is neither rock nor stairs (stairs would take
 // the walk to another level).
-bool walkable(const Level& level, std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0) {
+bool walkable(const Level& level, GridPoint at) {
+    if (!at.on_board() || level.discovered[at.index()] == 0) {
         return false;
     }
-    const auto ux = static_cast<std::uint64_t>(x);
-    const auto uy = static_cast<std::uint64_t>(y);
-    if (!level::on_board(ux, uy) || !level.is_discovered(ux, uy)) {
-        return false;
-    }
-    const CellType cell = level.cell_at(ux, uy);
+    const CellType cell = level.cells[at.index()];
     return cell != CellType::Wall && cell != CellType::StairsDown && cell != CellType::StairsUp;
 }
 
 // A cell worth walking to: one next to a cell nobody has seen yet.
-bool on_frontier(const Level& level, std::int64_t x, std::int64_t y) {
+bool on_frontier(const Level& level, GridPoint at) {
     for (const Step& step : STEPS_AROUND) {
-        const std::int64_t nx = x + step.dx;
-        const std::int64_t ny = y + step.dy;
-        if (nx >= 0 && ny >= 0 &&
-            level::on_board(static_cast<std::uint64_t>(nx), static_cast<std::uint64_t>(ny)) &&
-            !level.is_discovered(static_cast<std::uint64_t>(nx), static_cast<std::uint64_t>(ny))) {
+        const GridPoint next = at.after(step);
+        if (next.on_board() && level.discovered[next.index()] == 0) {
             return true;
         }
     }
     return false;
 }
 
-struct Cell {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-};
-
 // The arrow that starts a shortest walk over known cells to the nearest frontier cell; none when
 // the known part of the level has no frontier left. Ties go to the first arrow of STEPS_AROUND.
-std::optional<tui::Key> next_arrow(const Level& level, Cell from) {
+std::optional<tui::Key> next_arrow(const Level& level, GridPoint from) {
     std::vector<std::optional<tui::Key>> first_arrow(level::CELL_COUNT);
     std::vector<bool> seen(level::CELL_COUNT, false);
-    auto index = [](Cell c) {
-        return level::cell_index(static_cast<std::uint64_t>(c.x), static_cast<std::uint64_t>(c.y));
-    };
-    std::deque<Cell> queue{from};
-    seen[index(from)] = true;
+    std::deque<GridPoint> queue{from};
+    seen[from.index()] = true;
     while (!queue.empty()) {
-        const Cell at = queue.front();
+        const GridPoint at = queue.front();
         queue.pop_front();
-        if (first_arrow[index(at)] && on_frontier(level, at.x, at.y)) {
-            return first_arrow[index(at)];
+        const std::optional<tui::Key> arrow = first_arrow[at.index()];
+        if (arrow && on_frontier(level, at)) {
+            return arrow;
         }
         for (const Step& step : STEPS_AROUND) {
-            const Cell next{at.x + step.dx, at.y + step.dy};
-            if (walkable(level, next.x, next.y) && !seen[index(next)]) {
-                seen[index(next)] = true;
-                first_arrow[index(next)] =
-                    first_arrow[index(at)] ? first_arrow[index(at)] : step.key;
+            const GridPoint next = at.after(step);
+            if (walkable(level, next) && !seen[next.index()]) {
+                seen[next.index()] = true;
+                first_arrow[next.index()] = arrow ? arrow : step.key;
                 queue.push_back(next);
             }
         }
@@ -150,7 +149,7 @@ void explore(Session& session) {
         const position::Position& at = session.game.player.position;
         const std::optional<tui::Key> arrow =
             next_arrow(session.game.current_level(),
-                       Cell{static_cast<std::int64_t>(at.x), static_cast<std::int64_t>(at.y)});
+                       GridPoint{static_cast<std::int64_t>(at.x), static_cast<std::int64_t>(at.y)});
         if (!arrow || session.pass(press(*arrow)) != play_loop::PassOutcome::Continue) {
             return;
         }

@@ -34,8 +34,11 @@ std::string escape_xml(std::string_view text);
 // The whole document for `frame`, with `title` as its accessible title. The same frame and
 // title give the same bytes. Backgrounds are one rectangle per run of equal colour in a row;
 // text is one element per run of cells in one style, stretched to exactly its columns so the
-// grid holds whatever monospace font the reader has. A wide symbol covers the blank cell after
-// it, as on the terminal; with no blank cell to cover it shows as U+FFFD in one column.
+// grid holds whatever monospace font the reader has. The medium shade (▒) and the light lines
+// of boxes are shapes instead (a pixel checkerboard, 1-pixel strokes), so they join up from
+// cell to cell in any font. A symbol in its own background's colour is not drawn. A wide symbol
+// covers the blank cell after it, as on the terminal; with no blank cell to cover it shows as
+// U+FFFD in one column.
 std::string to_svg(const tui::Frame& frame, std::string_view title);
 
 }  // namespace kelvorn::svg_picture
