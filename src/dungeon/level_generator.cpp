@@ -135,6 +135,9 @@ std::optional<Slot> free_beside(const RoomSlots& rooms, Slot anchor, random::Rng
 }  // namespace
 
 void place_rooms(RoomSlots& rooms, std::vector<room::Room> waiting, random::Rng& rng) {
+    if (waiting.empty()) {
+        return;
+    }
     const std::uint64_t first_row = rng.uniform_inclusive(0, SLOT_ROWS - 1);
     const std::uint64_t first_column = rng.uniform_inclusive(0, SLOT_COLUMNS - 1);
     Slot anchor{first_column, first_row};

@@ -23,7 +23,7 @@ using RoomSlots = std::array<std::array<room::Room, SLOT_ROWS>, SLOT_COLUMNS>;  
 // random slot; every other room, from the back of the list, goes to a free slot in the slot
 // column or the slot row of the room placed before it (which one is tried first is drawn), or,
 // when both are full, to any free slot, after which the walk goes on from where it was.
-// `waiting` holds at most 56 rooms.
+// `waiting` holds at most 56 rooms; an empty list places nothing and draws nothing.
 void place_rooms(RoomSlots& rooms, std::vector<room::Room> waiting, random::Rng& rng);
 
 struct LevelGenerator {

@@ -235,6 +235,16 @@ TEST(PlaceRooms, EachRoomGoesBesideThePreviousOneUnlessItsLinesAreFull) {
     }
 }
 
+TEST(PlaceRooms, NoRoomsPlaceNothingAndDrawNothing) {
+    random::Rng rng(3);
+    RoomSlots rooms{};
+    level_generator::place_rooms(rooms, {}, rng);
+    EXPECT_EQ(count_types(rooms), (std::map<RoomType, int>{{RoomType::NoRoom, 56}}));
+    random::Rng untouched(3);
+    const std::uint64_t next = rng.uniform_below(1'000'000'007);
+    EXPECT_EQ(next, untouched.uniform_below(1'000'000'007));
+}
+
 TEST(PlaceRooms, TheSecondRoomTakesTheColumnOrTheRowEvenlyAndAnyFreeSlotInIt) {
     // Beside the first room lie 6 free slots in its column and 7 in its row. The column is
     // tried first half of the time, so each free slot of the column comes up 1/12 of the time
