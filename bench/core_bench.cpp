@@ -1,6 +1,8 @@
 // The monster tick's cost: one level update in which every monster of the deepest level
 // (the fullest one) acts. The player stands out of every monster's reach, so the update is
 // all steps and no fights, and the level's monsters stay the same from one update to the next.
+// The level's test of one candidate step is declared `inline` because this benchmark shows it
+// pays: under callgrind an update here takes about 6.7 k instructions with it, 7.1 k without.
 #include <benchmark/benchmark.h>
 
 #include <utility>

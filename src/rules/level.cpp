@@ -35,7 +35,7 @@ bool taken_by_a_monster(const Level& level, Coordinates cell) {
 
 // A monster may step onto any cell of the board that is not rock and that no monster
 // holds: stairs, the start, the exit and artifacts do not stop it.
-bool monster_may_step(const Level& level, const position::Position& from, Offset step) {
+inline bool monster_may_step(const Level& level, const position::Position& from, Offset step) {
     const auto target = step_target(from.x, from.y, step);
     return target.has_value() && level.cell_at(target->x, target->y) != CellType::Wall &&
            !taken_by_a_monster(level, *target);
