@@ -7,7 +7,6 @@ LIBCXX_BUILD ?= build-libcxx
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 MAKEFLAGS += --no-print-directory
-comma := ,
 
 # Playing needs no test package; testing builds everything. CMAKE_FLAGS come last and win.
 GAME_OPTIONS := -DKELVORN_TESTS=OFF -DKELVORN_BENCH=OFF -DKELVORN_FUZZ=OFF
@@ -39,9 +38,9 @@ run:
 test:
 	@scripts/install-test-deps
 	@$(call configure,$(BUILD),$(TEST_OPTIONS) $(CMAKE_FLAGS))
-	@$(call compile,$(BUILD),Building the game$(comma) the tests and the benchmarks (first time: about 5 min)...)
+	@$(call compile,$(BUILD),Building everything in $(BUILD)/ (first time: about 5 min)...)
 	@echo "Running the tests..."
-	@ctest --test-dir "$(BUILD)" --output-on-failure --progress -j $(JOBS)
+	@cd "$(BUILD)" && ctest --output-on-failure --progress -j $(JOBS)
 
 # The same tests built with clang++ and libc++ (GoogleTest built from its sources to match).
 test-libcxx:
