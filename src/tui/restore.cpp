@@ -189,16 +189,16 @@ bool set_handler(int signal_number, void (*handler)(int), int flags) noexcept {
 }
 
 // Our handling of `signal_number`, unless the process ignores it (HUP under nohup, say: the
-// parent wants it ignored).
+// parent wants it ignored) or the system keeps it for itself (EINVAL: a tool such as valgrind
+// reserves a real-time signal).
 void handle(int signal_number, void (*handler)(int), int flags) {
     struct sigaction previous {};
-    if (::sigaction(signal_number, nullptr, &previous) == -1) {
-        throw std::system_error(errno, std::system_category(), "sigaction");
-    }
-    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
+    bool ours = ::sigaction(signal_number, nullptr, &previous) == 0;
+    if (ours && (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
         return;
     }
-    if (!set_handler(signal_number, handler, flags)) {
+    ours = ours && set_handler(signal_number, handler, flags);
+    if (!ours && errno != EINVAL) {
         throw std::system_error(errno, std::system_category(), "sigaction");
     }
 }
