@@ -14,7 +14,7 @@ start_shell() {
 }
 type_line() { tm send-keys "$1" Enter; }
 pane_state() { tm display -p '#{alternate_on} #{cursor_flag}'; }
-pane_mode() { stty -F "$(tm display -p '#{pane_tty}')" -a | sed 's/rows [0-9]*; columns [0-9]*;//'; }
+pane_mode() { stty -a <"$(tm display -p '#{pane_tty}')"; }
 process_state() { ps -o stat= -p "$1" | cut -c1; }
 
 # The play screen in full, as only a whole repaint draws it after the screen was cleared.

@@ -66,7 +66,7 @@ wait_for "the probe's first frame" pane_shows "probe ready"
 # Taken over: alternate screen on, cursor hidden, raw mode on.
 [ "$(pane_state)" = "1 0" ] || fail "while running: alternate_on cursor_flag = '$(pane_state)', expected '1 0'"
 tty=$(tmx display -p -t "$session" '#{pane_tty}')
-stty -F "$tty" -a | grep -q -- "-icanon" || fail "raw mode is not on while the probe runs"
+stty -a <"$tty" | grep -q -- "-icanon" || fail "raw mode is not on while the probe runs"
 pid=$(tmx capture-pane -p -t "$session" | grep -o 'pid=[0-9]*' | head -n1 | cut -d= -f2)
 [ -n "$pid" ] || fail "no pid on the probe's frame"
 
