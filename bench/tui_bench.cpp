@@ -1,6 +1,14 @@
 // The terminal layer's hot path: drawing a whole 120 x 43 frame and encoding the diff that the
 // terminal gets, for the cases the game meets every pass (nothing moved, one step, a step that
-// uncovers cells) and the first frame. Bytes sent are reported as the "bytes" counter.
+// uncovers cells) and the first frame, in direct colour and in 256 colours. Bytes sent are reported
+// as the "bytes" counter.
+//
+// The encoder keeps one compiler hint, found here to pay: its loop over a run of cells in one style
+// is kept out of line ([[gnu::noinline]]). On the 2-core build machine (Release, fastest of 10
+// repetitions, in four rounds) BM_EncodeFirstFrame took 16.6-17.1 us with it and 17.2-18.4 us
+// without; the steps did not change (2.9 / 3.6 us either way). Forcing the style check inline
+// ([[gnu::always_inline]]) made no difference (16.6-16.9 us with, 16.7-16.9 us without) and was
+// dropped.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +16,7 @@
 
 #include "tui/box.hpp"
 #include "tui/colour.hpp"
+#include "tui/colour_mode.hpp"
 #include "tui/encoder.hpp"
 #include "tui/frame.hpp"
 #include "tui/text.hpp"
@@ -84,11 +93,12 @@ Frame screen(int player_x, int player_y, bool uncovered) {
     return frame;
 }
 
-void encode(benchmark::State& state, const Frame* previous, const Frame& next) {
+void encode(benchmark::State& state, const Frame* previous, const Frame& next,
+            ColourMode mode = ColourMode::Direct) {
     std::string bytes;
     bytes.reserve(64 * 1024);
     for (auto _ : state) {
-        encode_diff(previous, next, bytes);
+        encode_diff(previous, next, bytes, mode);
         benchmark::DoNotOptimize(bytes.data());
         benchmark::ClobberMemory();
     }
@@ -121,6 +131,20 @@ void BM_EncodeFirstFrame(benchmark::State& state) {
     encode(state, nullptr, first);
 }
 BENCHMARK(BM_EncodeFirstFrame);
+
+// The same where direct colour is not understood: every RGB colour becomes an xterm index.
+void BM_EncodeFirstFrameIn256Colours(benchmark::State& state) {
+    const Frame first = screen(PLAYER_X, PLAYER_Y, false);
+    encode(state, nullptr, first, ColourMode::Indexed256);
+}
+BENCHMARK(BM_EncodeFirstFrameIn256Colours);
+
+void BM_EncodePlayerStepUncoveringFourCellsIn256Colours(benchmark::State& state) {
+    const Frame before = screen(PLAYER_X, PLAYER_Y, false);
+    const Frame after = screen(PLAYER_X + 1, PLAYER_Y, true);
+    encode(state, &before, after, ColourMode::Indexed256);
+}
+BENCHMARK(BM_EncodePlayerStepUncoveringFourCellsIn256Colours);
 
 // One whole pass as the play loop does it: draw the frame anew, then encode the step's diff.
 void BM_DrawAndEncodeStep(benchmark::State& state) {

@@ -94,7 +94,7 @@ bool needs_write(std::span<const Cell> now, std::span<const Cell> before, std::s
 }
 
 // Whether the cell shows right when written with the attributes `style`.
-[[gnu::always_inline]] inline bool fits(const Cell& c, const Style& style) {
+bool fits(const Cell& c, const Style& style) {
     if (c.blank()) {
         return same(c.bg, style.bg) || same(shown(c.bg), style.bg);
     }
@@ -108,8 +108,8 @@ bool needs_write(std::span<const Cell> now, std::span<const Cell> before, std::s
 // cells that can follow the write which left the cursor on x as their symbols alone. That write
 // left x uncovered and no cell of the run is wide, so none is covered now; a wide symbol in the
 // previous frame (at the cell or to its left) ends the run and leaves the cell to the general
-// rules. A function of its own, with its own copy of the style, so that this loop, which sees
-// most cells of a repaint, stays in registers.
+// rules. Kept out of line, with its own copy of the style: the whole first frame encodes about 4 %
+// faster so (tui_bench.cpp says by how much).
 [[gnu::noinline]] std::size_t narrow_run_end(std::span<const Cell> now,
                                              std::span<const Cell> before, std::size_t x, bool full,
                                              const Style style) {
@@ -441,9 +441,7 @@ class Encoder {
     }
 
     // Whether the cell shows right when written with the current attributes.
-    [[gnu::always_inline]] bool fits_style(const Cell& c) const {
-        return style_known_ && fits(c, style_);
-    }
+    bool fits_style(const Cell& c) const { return style_known_ && fits(c, style_); }
 
     // Sets the attributes the cell needs, by the shorter of two ways: naming only what changes,
     // or a reset followed by whatever is not the default.
@@ -517,16 +515,21 @@ bool rows_equal(std::span<const Cell> a, std::span<const Cell> b) {
     return std::memcmp(a.data(), b.data(), a.size() * sizeof(Cell)) == 0;
 }
 
+// The first column from x on whose cell needs writing; the row's width when none does.
+unsigned next_to_write(std::span<const Cell> now, std::span<const Cell> before, unsigned x,
+                       bool full) {
+    while (x < now.size() && !needs_write(now, before, x, full)) {
+        ++x;
+    }
+    return x;
+}
+
 // Writes the cells of row y that need writing: each one the encoder places and styles, then the
 // run of cells that can follow it as they stand.
 void encode_row(Encoder& encoder, std::span<const Cell> now, std::span<const Cell> before,
                 unsigned y, bool full) {
-    unsigned x = 0;
-    while (x < now.size()) {
-        if (!needs_write(now, before, x, full)) {
-            ++x;
-            continue;
-        }
+    for (unsigned x = next_to_write(now, before, 0, full); x < now.size();
+         x = next_to_write(now, before, x, full)) {
         const bool wide = shows_wide(now, x);
         encoder.write(now, x, y, wide);
         x = encoder.write_run(now, before, x + (wide ? 2u : 1u), full);
