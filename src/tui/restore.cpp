@@ -203,8 +203,8 @@ void handle(int signal_number, void (*handler)(int), int flags) {
     }
 }
 
-constexpr int FATAL_FLAGS =
-    static_cast<int>(SA_ONSTACK | SA_RESETHAND);  // unsigned on some systems
+// (SA_RESETHAND is an unsigned constant on some systems.)
+constexpr int FATAL_FLAGS = static_cast<int>(SA_ONSTACK | SA_RESETHAND);
 constexpr int STOP_FLAGS = SA_RESTART;
 
 void on_fatal_signal(int signal_number) {
