@@ -7,24 +7,15 @@
 
 #include <termios.h>
 
-#include <string_view>
-
 namespace kelvorn::tui {
 
-// What every way out writes, as one write, when the whole screen was taken over: close a
-// synchronized update a frame may have left open, reset attributes, bracketed paste off, leave
-// the alternate screen, show the cursor. The first two go out whenever anything of the screen is
-// recorded as changed; each of the last three only when its change is recorded.
-inline constexpr std::string_view EXIT_SEQUENCE =
-    "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[?1049l\x1b[?25h";
-// What taking the whole screen again after a stop writes: alternate screen, bracketed paste,
-// hidden cursor (each when recorded).
-inline constexpr std::string_view RETAKE_SEQUENCE = "\x1b[?1049h\x1b[?2004h\x1b[?25l";
-
-// Undoes whatever is recorded as changed: the exit sequence in one write, then the saved termios
-// put back (when raw mode is on). Each step runs at most once, so a second call does nothing.
-// Failures are ignored: there may be nobody left to tell. Async-signal-safe: only write(2) and
-// tcsetattr on static data.
+// Undoes whatever is recorded as changed: first the exit sequence, in one write, then the saved
+// termios put back (when raw mode is on). The exit sequence closes a synchronized update a frame
+// may have left open (ESC[?2026l) and resets attributes (ESC[m) whenever anything of the screen
+// is recorded, then switches bracketed paste off (ESC[?2004l), leaves the alternate screen
+// (ESC[?1049l) and shows the cursor (ESC[?25h), each when its change is recorded. Each step runs
+// at most once, so a second call does nothing. Failures are ignored: there may be nobody left to
+// tell. Async-signal-safe: only write(2) and tcsetattr on static data.
 void restore_terminal() noexcept;
 
 // The normal way out: the same steps as restore_terminal, but a failure of either throws
@@ -40,9 +31,10 @@ void give_back_terminal();
 //  - exit() (through atexit).
 // It also handles stopping: SIGTSTP gives the terminal back (termios included) and stops the
 // process with the default action; SIGCONT (after TSTP or an uncatchable STOP) takes back what
-// was recorded (raw mode, alternate screen, bracketed paste, hidden cursor) and notifies the
-// resume descriptor, so the owner repaints. A game continued in the background stops again
-// (SIGSTOP) until it is in the foreground. A signal this process ignores stays ignored.
+// was recorded (raw mode, then ESC[?1049h ESC[?2004h ESC[?25l in one write, each when recorded)
+// and notifies the resume descriptor, so the owner repaints. A game continued in the background
+// stops again (SIGSTOP) until it is in the foreground. A signal this process ignores stays
+// ignored, and one the system keeps for itself (sigaction fails with EINVAL) is left alone.
 // Installing twice is harmless.
 void install_restore_handlers();
 
