@@ -209,13 +209,15 @@ void append_line_path(std::string& out, const LineSymbol& line, std::size_t x, s
         append_command(out, ' ', middle_x, to_top ? top : bottom);
         return;
     }
+    // An arm that stops in the middle goes on for half a pixel, over the other stroke's width,
+    // so a corner is square; arms to the sides end there exactly and meet their neighbours'.
     if (to_left || to_right) {
-        append_command(out, 'M', to_left ? left : middle_x, middle_y);
-        append_command(out, 'H', to_right ? right : middle_x);
+        append_command(out, 'M', to_left ? left : middle_x - 1, middle_y);
+        append_command(out, 'H', to_right ? right : middle_x + 1);
     }
     if (to_top || to_bottom) {
-        append_command(out, 'M', middle_x, to_top ? top : middle_y);
-        append_command(out, 'V', to_bottom ? bottom : middle_y);
+        append_command(out, 'M', middle_x, to_top ? top : middle_y - 1);
+        append_command(out, 'V', to_bottom ? bottom : middle_y + 1);
     }
 }
 
@@ -400,7 +402,7 @@ std::string to_svg(const tui::Frame& frame, std::string_view title) {
     out += "</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"";
     out += DEFAULT_BACKGROUND;
     out += "\"/>\n<g shape-rendering=\"crispEdges\">\n" + backgrounds + "</g>\n";
-    out += "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\">\n" + shapes + "</g>\n";
+    out += "<g fill=\"none\" stroke-width=\"1\">\n" + shapes + "</g>\n";
     out += "<g>\n" + texts + "</g>\n</svg>\n";
     return out;
 }

@@ -274,8 +274,8 @@ TEST(SvgPicture, ShadesAndBoxLinesAreShapes) {
              f.put(3, 1, "\u2518", tui::WHITE, tui::BLACK);
          },
          {},
-         {R"(<path d="M4.5 18V36M9 27.5H18M13.5 18V36M22.5 27.5H27M22.5 27.5V36M27 27.5H31.5)"
-          R"(M31.5 18V27.5" stroke="#ffffff"/>)"}},
+         {R"(<path d="M4.5 18V36M9 27.5H18M13.5 18V36M22 27.5H27M22.5 27V36M27 27.5H32)"
+          R"(M31.5 18V28" stroke="#ffffff"/>)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
