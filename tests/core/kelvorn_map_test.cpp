@@ -260,6 +260,21 @@ std::size_t count_of(const std::string& text, const std::string& needle) {
     return count;
 }
 
+// The baselines (y) of the text elements in light red, the player's colour, that hold an 8, the
+// player's symbol; one entry per 8.
+std::vector<int> player_rows(const std::string& picture) {
+    std::vector<int> rows;
+    const std::regex text(R"re(<text x="\d+" y="(\d+)"[^>]* fill="#ff0000"[^>]*>([^<]*)</text>)re");
+    for (auto it = std::sregex_iterator(picture.begin(), picture.end(), text);
+         it != std::sregex_iterator(); ++it) {
+        const std::string content = (*it)[2].str();
+        for (std::size_t n = count_of(content, "8"); n > 0; --n) {
+            rows.push_back(std::stoi((*it)[1].str()));
+        }
+    }
+    return rows;
+}
+
 // Runs the tool with `arguments`, where {} stands for the picture's file, and gives the picture
 // (empty when the run failed or printed anything).
 std::string picture_from(PictureFolder& folder, std::string arguments) {
@@ -285,6 +300,14 @@ TEST(KelvornMap, WritesAPictureOfTheFourLevelsUncovered) {
     EXPECT_EQ(captions, std::vector<std::size_t>(4, 1)) << "one caption above each level";
     EXPECT_EQ(count_of(picture, "url(#shade-"), 0U) << "no cell is left undiscovered";
     EXPECT_NE(picture.find("fill=\"#8c2200\"/>"), std::string::npos) << "walls in their colour";
+
+    // The player stands on the first level's start: rows 1 to 43 of the picture, 18 pixels each
+    // with the baseline 14 pixels down.
+    random::seed_thread_rng(7);
+    const game::Game game(player::Player("map", player::PLAYER_START_LIFE));
+    const auto start_row = static_cast<int>(game.levels[0].start.y) + 1;
+    EXPECT_EQ(player_rows(picture), std::vector<int>{start_row * 18 + 14})
+        << "one 8, on the first level only";
     EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
 }
 
