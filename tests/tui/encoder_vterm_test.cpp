@@ -122,25 +122,42 @@ class RandomSequence {
         randomise(next_, rng_);
     }
 
-    // Encodes the first frame in full, then `steps` changes as diffs, checking each.
+    // Encodes the first frame in full, then `steps` changes as diffs, checking each; stops at
+    // the first step that fails.
     void run(int steps) {
-        ASSERT_NO_FATAL_FAILURE(show(nullptr, true, false));
-        for (int step = 1; step < steps; ++step) {
+        show(nullptr, Step{true, false});
+        for (int step = 1; step < steps && !testing::Test::HasFatalFailure(); ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step << ", " << width_ << "x" << height_);
             const Frame previous = next_;
-            const unsigned what = static_cast<unsigned>(rng_() % 20);
-            const bool resized = what == 1 && resize();
-            if (what == 2) {
-                randomise(next_, rng_);
-            } else if (what > 2) {
-                change_some_cells();
-            }
-            ASSERT_NO_FATAL_FAILURE(show(&previous, resized, what == 0));
+            const Step kind = change();
+            show(&previous, kind);
         }
     }
 
   private:
     std::uint16_t size(unsigned most) { return static_cast<std::uint16_t>(1 + rng_() % most); }
+
+    struct Step {
+        bool full;       // the frame has another size: drawn in full
+        bool unchanged;  // the frame is as it was: no bytes at all
+    };
+
+    // Changes the frame one of four ways: not at all, a new size, all cells, or a few cells.
+    Step change() {
+        const unsigned what = static_cast<unsigned>(rng_() % 20);
+        if (what == 0) {
+            return Step{false, true};
+        }
+        if (what == 1) {
+            return Step{resize(), false};
+        }
+        if (what == 2) {
+            randomise(next_, rng_);
+        } else {
+            change_some_cells();
+        }
+        return Step{false, false};
+    }
 
     // A new size (perhaps the same one) and a new frame; true when the size differs.
     bool resize() {
@@ -172,24 +189,30 @@ class RandomSequence {
     }
 
     // Encodes the step from `previous` and checks the bytes and what the emulator then shows.
-    void show(const Frame* previous, bool full, bool unchanged) {
+    void show(const Frame* previous, Step step) {
         encode_diff(previous, next_, bytes_, mode_);
-        if (full) {
-            ASSERT_EQ(std::string_view(bytes_).substr(0, FULL_REPAINT.size()), FULL_REPAINT);
-        } else if (unchanged) {
-            ASSERT_TRUE(bytes_.empty());
-        }
-        if (!bytes_.empty()) {
-            ASSERT_EQ(std::string_view(bytes_).substr(0, BEGIN.size()), BEGIN);
-            ASSERT_EQ(std::string_view(bytes_).substr(bytes_.size() - END.size()), END);
-        }
-        const std::optional<std::string> unsafe = unsafe_bytes(bytes_);
-        ASSERT_FALSE(unsafe.has_value()) << *unsafe;
+        const std::optional<std::string> wrong = wrong_bytes(bytes_, step);
+        ASSERT_FALSE(wrong.has_value()) << *wrong << "\n" << testing::PrintToString(bytes_);
         emulator_.feed(bytes_);
         const std::optional<std::string> difference = first_difference(emulator_, next_, mode_);
         ASSERT_FALSE(difference.has_value()) << *difference << "\n"
                                              << testing::PrintToString(bytes_);
         ASSERT_EQ(emulator_.scrolled(), 0);
+    }
+
+    // What is wrong with the bytes of a step, if anything: a full repaint, no bytes for an
+    // unchanged frame, one synchronized update, nothing unsafe.
+    static std::optional<std::string> wrong_bytes(std::string_view bytes, Step step) {
+        if (step.full && !bytes.starts_with(FULL_REPAINT)) {
+            return "not a full repaint";
+        }
+        if (step.unchanged && !bytes.empty()) {
+            return "bytes for an unchanged frame";
+        }
+        if (!bytes.empty() && !(bytes.starts_with(BEGIN) && bytes.ends_with(END))) {
+            return "not one synchronized update";
+        }
+        return unsafe_bytes(bytes);
     }
 
     std::mt19937 rng_;
