@@ -66,28 +66,28 @@ bool TextWriter::space_for_word(int blanks, int word_width) {
 }
 
 std::size_t TextWriter::place_word(std::string_view text) {
-    std::size_t placed = 0;
-    while (placed < text.size() && !is_blank(text[placed])) {
-        const CharacterSpan c = next_character(text.substr(placed));
-        std::string_view symbol = text.substr(placed, c.length);
-        int width = c.width;
-        if (width > inner_.width) {
+    std::string_view rest = text;
+    while (!rest.empty() && !is_blank(rest[0])) {
+        const CharacterSpan c = next_character(rest);
+        std::string_view symbol(rest.data(), c.length);
+        int columns = c.width;
+        if (columns > inner_.width) {
             symbol = REPLACEMENT;  // a wide character in a one-column area
-            width = 1;
+            columns = 1;
         }
-        if (column_ + width > inner_.width && !next_row()) {
+        if (column_ + columns > inner_.width && !next_row()) {
             break;
         }
-        if (width > 0) {
+        if (columns > 0) {
             put(column_, symbol);
         }
-        if (width == 2) {
+        if (columns == 2) {
             put(column_ + 1, " ");
         }
-        column_ += width;
-        placed += c.length;
+        column_ += columns;
+        rest.remove_prefix(c.length);
     }
-    return placed;
+    return text.size() - rest.size();
 }
 
 bool TextWriter::write_line(std::string_view line) {
