@@ -5,10 +5,11 @@
 //
 // The encoder keeps one compiler hint, found here to pay: its loop over a run of cells in one style
 // is kept out of line ([[gnu::noinline]]). On the 2-core build machine (Release, fastest of 10
-// repetitions, in four rounds) BM_EncodeFirstFrame took 16.6-17.1 us with it and 17.2-18.4 us
-// without; the steps did not change (2.9 / 3.6 us either way). Forcing the style check inline
-// ([[gnu::always_inline]]) made no difference (16.6-16.9 us with, 16.7-16.9 us without) and was
-// dropped.
+// repetitions, three rounds) with it / without it: BM_EncodeFirstFrame 17.0-17.1 / 20.8-21.2 us
+// (callgrind: 302 k / 395 k instructions), BM_EncodePlayerStepUncoveringFourCells 3.5 / 4.0 us,
+// BM_EncodePlayerStep 2.8-2.9 / 3.0 us. Forcing the style check inline ([[gnu::always_inline]])
+// saves instructions (285 k / 302 k for the first frame) but no time (16.9-17.2 us with it,
+// 16.8-17.1 us without), so it was dropped.
 #include <benchmark/benchmark.h>
 
 #include <string>
