@@ -22,6 +22,20 @@ void put_line(Frame& frame, int x, int y, std::string_view symbol, Colour colour
     }
 }
 
+// A side's line symbol made fit for a cell once, then copied to each of the side's cells.
+void put_line(Frame& frame, int x, int y, const Cell& line, Colour colour) {
+    if (Cell* c = frame.cell(x, y)) {
+        c->copy_symbol(line);
+        c->fg = colour;
+    }
+}
+
+Cell line_cell(std::string_view symbol) {
+    Cell cell;
+    cell.set_symbol(symbol);
+    return cell;
+}
+
 int text_width(std::string_view text) {
     int width = 0;
     while (!text.empty()) {
@@ -62,54 +76,70 @@ void draw_title(Frame& frame, Rect area, const Box& box, const Title& title) {
     }
 }
 
+// The background, on the part of the rectangle that lies inside the frame.
+void fill_background(Frame& frame, Rect area, Colour background) {
+    const int right = std::min(area.x + area.width, static_cast<int>(frame.width()));
+    const int bottom = std::min(area.y + area.height, static_cast<int>(frame.height()));
+    for (int y = area.y; y < bottom; ++y) {
+        const std::span<Cell> cells = frame.row(y);
+        for (int x = area.x; x < right; ++x) {
+            cells[static_cast<std::size_t>(x)].bg = background;
+        }
+    }
+}
+
+void draw_sides(Frame& frame, Rect area, const Box& box) {
+    const int right = area.x + area.width - 1;
+    const int bottom = area.y + area.height - 1;
+    const Sides& s = box.sides;
+    const Cell horizontal = line_cell(HORIZONTAL);
+    for (int x = area.x; x <= right; ++x) {
+        if (s.top) {
+            put_line(frame, x, area.y, horizontal, box.side_colour);
+        }
+        if (s.bottom) {
+            put_line(frame, x, bottom, horizontal, box.side_colour);
+        }
+    }
+    const Cell vertical = line_cell(VERTICAL);
+    for (int y = area.y; y <= bottom; ++y) {
+        if (s.left) {
+            put_line(frame, area.x, y, vertical, box.side_colour);
+        }
+        if (s.right) {
+            put_line(frame, right, y, vertical, box.side_colour);
+        }
+    }
+}
+
+// A corner only where both of its sides are drawn.
+void draw_corners(Frame& frame, Rect area, const Box& box) {
+    const int right = area.x + area.width - 1;
+    const int bottom = area.y + area.height - 1;
+    const Sides& s = box.sides;
+    if (s.top && s.left) {
+        put_line(frame, area.x, area.y, TOP_LEFT, box.side_colour);
+    }
+    if (s.top && s.right) {
+        put_line(frame, right, area.y, TOP_RIGHT, box.side_colour);
+    }
+    if (s.bottom && s.left) {
+        put_line(frame, area.x, bottom, BOTTOM_LEFT, box.side_colour);
+    }
+    if (s.bottom && s.right) {
+        put_line(frame, right, bottom, BOTTOM_RIGHT, box.side_colour);
+    }
+}
+
 }  // namespace
 
 void draw_box(Frame& frame, Rect area, const Box& box) {
     if (area.width == 0 || area.height == 0) {
         return;
     }
-    const int left = area.x;
-    const int top = area.y;
-    const int right = area.x + area.width - 1;
-    const int bottom = area.y + area.height - 1;
-    // The background, on the part of the rectangle that lies inside the frame.
-    const int fill_right = std::min(right, frame.width() - 1);
-    const int fill_bottom = std::min(bottom, frame.height() - 1);
-    for (int y = top; y <= fill_bottom; ++y) {
-        const std::span<Cell> cells = frame.row(y);
-        for (int x = left; x <= fill_right; ++x) {
-            cells[static_cast<std::size_t>(x)].bg = box.background;
-        }
-    }
-    const Sides& s = box.sides;
-    for (int x = left; x <= right; ++x) {
-        if (s.top) {
-            put_line(frame, x, top, HORIZONTAL, box.side_colour);
-        }
-        if (s.bottom) {
-            put_line(frame, x, bottom, HORIZONTAL, box.side_colour);
-        }
-    }
-    for (int y = top; y <= bottom; ++y) {
-        if (s.left) {
-            put_line(frame, left, y, VERTICAL, box.side_colour);
-        }
-        if (s.right) {
-            put_line(frame, right, y, VERTICAL, box.side_colour);
-        }
-    }
-    if (s.top && s.left) {
-        put_line(frame, left, top, TOP_LEFT, box.side_colour);
-    }
-    if (s.top && s.right) {
-        put_line(frame, right, top, TOP_RIGHT, box.side_colour);
-    }
-    if (s.bottom && s.left) {
-        put_line(frame, left, bottom, BOTTOM_LEFT, box.side_colour);
-    }
-    if (s.bottom && s.right) {
-        put_line(frame, right, bottom, BOTTOM_RIGHT, box.side_colour);
-    }
+    fill_background(frame, area, box.background);
+    draw_sides(frame, area, box);
+    draw_corners(frame, area, box);
     for (const Title& title : box.titles) {
         draw_title(frame, area, box, title);
     }

@@ -48,6 +48,12 @@ class Cell {
         }
         set_other_symbol(utf8);
     }
+    // Takes the symbol of `other`, already in its safe form, and keeps this cell's colours and
+    // bold: the cheap way to give many cells one symbol.
+    void copy_symbol(const Cell& other) {
+        std::memcpy(bytes_, other.bytes_, SYMBOL_CAPACITY);
+        meta_ = other.meta_;
+    }
     // True when the symbol takes two terminal columns (East Asian wide, emoji).
     bool wide() const { return (meta_ & WIDE_FLAG) != 0; }
     // A space, whatever its colours.

@@ -64,12 +64,16 @@ constexpr DecodedCodePoint decode_utf8(std::string_view text) {
     if (lead.length == 0) {
         return DecodedCodePoint{REPLACEMENT_CHARACTER, 1, false};
     }
-    char32_t value = lead.bits;
-    for (std::size_t i = 1; i < lead.length; ++i) {
+    // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF;
+    // the later ones need only be continuation bytes.
+    const auto second = static_cast<unsigned char>(text.size() > 1 ? text[1] : '\0');
+    if (second < lead.second_low || second > lead.second_high) {
+        return DecodedCodePoint{REPLACEMENT_CHARACTER, 1, false};
+    }
+    char32_t value = (lead.bits << 6) | (second & 0x3Fu);
+    for (std::size_t i = 2; i < lead.length; ++i) {
         const auto next = static_cast<unsigned char>(i < text.size() ? text[i] : '\0');
-        const unsigned char low = i == 1 ? lead.second_low : 0x80;
-        const unsigned char high = i == 1 ? lead.second_high : 0xBF;
-        if (next < low || next > high) {
+        if ((next & 0xC0u) != 0x80u) {
             return DecodedCodePoint{REPLACEMENT_CHARACTER, i, false};
         }
         value = (value << 6) | (next & 0x3Fu);

@@ -188,6 +188,25 @@ TEST(Cell, SymbolsAreStoredInTheirTerminalSafeForm) {
     }
 }
 
+TEST(Cell, CopiedSymbolKeepsTheCellsColoursAndBold) {
+    Cell wide;
+    wide.set_symbol("日");
+    Cell cell;
+    cell.set_symbol("\xE2\x94\x80x");  // longer than what it gets: nothing may be left over
+    cell.fg = RED;
+    cell.bold = true;
+    cell.copy_symbol(wide);
+    EXPECT_EQ(cell.symbol(), "日");
+    EXPECT_TRUE(cell.wide());
+    EXPECT_EQ(cell.fg, RED);
+    EXPECT_TRUE(cell.bold);
+    Cell expected;
+    expected.set_symbol("日");
+    expected.fg = RED;
+    expected.bold = true;
+    EXPECT_EQ(cell, expected);
+}
+
 TEST(Cell, EqualityLooksAtEverythingShownAndNothingLeftOver) {
     Cell a;
     Cell b;
