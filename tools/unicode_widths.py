@@ -33,8 +33,8 @@ glibc and lists each deliberate difference with its reason:
 import os
 import sys
 
+# The values of CharacterKind in src/tui/unicode.hpp.
 NARROW, WIDE, MARK, INVISIBLE, UNFIT = range(5)
-KIND_NAMES = ["Narrow", "Wide", "Mark", "Invisible", "Unfit"]
 
 CODE_POINTS = 0x110000
 BLOCK_BITS = 7  # 128 code points a block, two kinds a byte: 64 bytes a block
