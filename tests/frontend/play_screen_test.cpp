@@ -193,13 +193,7 @@ TEST(PlayScreen, ANameWithEmojiOrIsolatesKeepsThePanelInPlace) {
         EXPECT_EQ(row_text(frame, c.first, 0, c.cells), c.title);
         EXPECT_EQ(row_text(frame, c.first + c.cells, 0, 1), "\u2500");
         EXPECT_EQ(row_text(frame, c.first - 1, 0, 1), "\u2500");
-        for (int y = 0; y < frame.height(); ++y) {
-            for (int x = 0; x < frame.width(); ++x) {
-                const tui::Cell& cell = at(frame, x, y);
-                ASSERT_TRUE(!cell.wide() || (x + 1 < frame.width() && at(frame, x + 1, y).blank()))
-                    << x << "," << y;
-            }
-        }
+        EXPECT_EQ(wide_cells_without_cover(frame), std::vector<std::string>{});
         const std::string text = frame.to_text();
         for (const char* invisible : {"\u2066", "\u2069", "\u200B", "\u061C", "\u200D"}) {
             EXPECT_EQ(text.find(invisible), std::string::npos) << invisible;

@@ -75,6 +75,21 @@ inline const tui::Cell& at(const tui::Frame& frame, int x, int y) {
     return *frame.cell(x, y);
 }
 
+// Wide cells that the terminal could not show across two columns: each needs the blank cell
+// after it in its row to cover. As "x,y" positions.
+inline std::vector<std::string> wide_cells_without_cover(const tui::Frame& frame) {
+    std::vector<std::string> found;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const tui::Cell* next = frame.cell(x + 1, y);
+            if (at(frame, x, y).wide() && (next == nullptr || !next->blank())) {
+                found.push_back(std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+    return found;
+}
+
 // A foreground that reads on black whatever the terminal's theme: a colour the game names
 // (the terminal default is black on a light theme), and a light one.
 inline bool reads_on_black(tui::Colour fg) {
