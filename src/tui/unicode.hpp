@@ -105,6 +105,7 @@ enum class CharacterKind : std::uint8_t {
     Unfit = 4,
 };
 
+// The kind of code point `c`: two loads from the generated table (past U+10FFFF: unfit).
 inline CharacterKind character_kind(char32_t c) {
     if (c >= 0x110000) {
         return CharacterKind::Unfit;
