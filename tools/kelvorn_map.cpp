@@ -186,21 +186,12 @@ kelvorn::tui::Frame map_picture(kelvorn::game::Game& game, std::uint64_t seed) {
     return frame;
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
-
 // The picture of the game's levels into `path`; false (with a message) when it cannot be
 // written. The path is not repeated in the message: it could hold anything.
 bool write_picture(const std::string& path, kelvorn::game::Game& game, std::uint64_t seed) {
-    const std::string svg = kelvorn::svg_picture::to_svg(
-        map_picture(game, seed), "kelvorn-map: the four levels of seed " + std::to_string(seed));
-    if (write_file(path, svg)) {
+    if (kelvorn::svg_picture::write_svg(
+            path, map_picture(game, seed),
+            "kelvorn-map: the four levels of seed " + std::to_string(seed))) {
         return true;
     }
     const int error = errno;

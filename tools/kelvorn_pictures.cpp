@@ -161,19 +161,10 @@ void explore(Session& session) {
     }
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
-
 // Writes one picture; says which one failed (not the folder's name, which could hold anything).
 bool write_picture(const std::string& folder, std::string_view name, const tui::Frame& frame,
                    std::string_view title) {
-    if (write_file(folder + "/" + std::string(name), svg_picture::to_svg(frame, title))) {
+    if (svg_picture::write_svg(folder + "/" + std::string(name), frame, title)) {
         return true;
     }
     const int error = errno;

@@ -12,8 +12,3 @@ kelvorn_warnings(kelvorn-pictures)
 
 target_link_libraries(kelvorn-map PRIVATE kelvorn_frontend kelvorn_svg)
 
-# Their tests go in once the top-level directory has enabled testing, after this folder.
-if(KELVORN_TESTS)
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL include
-                 ${PROJECT_SOURCE_DIR}/tests/tools/tools_tests.cmake)
-endif()

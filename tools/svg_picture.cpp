@@ -407,4 +407,14 @@ std::string to_svg(const tui::Frame& frame, std::string_view title) {
     return out;
 }
 
+bool write_svg(const std::string& path, const tui::Frame& frame, std::string_view title) {
+    const std::string svg = to_svg(frame, title);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+    return std::fclose(file) == 0 && written;
+}
+
 }  // namespace kelvorn::svg_picture

@@ -1,6 +1,6 @@
 // Pictures of screen frames: turns a frame into an SVG document that looks like a terminal
-// showing it (a monospace grid, cell backgrounds, coloured and bold text). Pure, a frame in and
-// text out; building the frames and writing the files belong to the tools that use it.
+// showing it (a monospace grid, cell backgrounds, coloured and bold text), and writes it to a
+// file. Building the frames and saying what failed belong to the tools that use it.
 #pragma once
 
 #include <string>
@@ -40,5 +40,9 @@ std::string escape_xml(std::string_view text);
 // covers the blank cell after it, as on the terminal; with no blank cell to cover it shows as
 // U+FFFD in one column.
 std::string to_svg(const tui::Frame& frame, std::string_view title);
+
+// Writes to_svg(frame, title) into the file at `path`, replacing it. False when it could not be
+// written whole; errno then says why.
+bool write_svg(const std::string& path, const tui::Frame& frame, std::string_view title);
 
 }  // namespace kelvorn::svg_picture

@@ -2,73 +2,18 @@
 // play screen and the end screen in them, a usage line with status 2 for bad arguments and a
 // failure (status 1, no folder name echoed) when the folder cannot be written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
+
+#include "tool_run.hpp"
 
 namespace kelvorn {
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a shell command and collects its standard output and exit status.
-ToolRun run_tool(const std::string& command) {
-    ToolRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.out.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A fresh folder under the system's temporary folder, removed again at the end of the test.
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern = "/tmp/kelvorn-pictures-test-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TemporaryFolder() {
-        if (!path_.empty()) {
-            std::remove((path_ + "/play.svg").c_str());
-            std::remove((path_ + "/end.svg").c_str());
-            rmdir(path_.c_str());
-        }
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using tool_run::read_file;
+using tool_run::run_tool;
+using tool_run::ToolRun;
 
 #ifdef KELVORN_PICTURES_PATH
 const std::string TOOL = std::string("'") + KELVORN_PICTURES_PATH + "'";
@@ -81,7 +26,7 @@ struct Pictures {
 };
 
 Pictures make_pictures() {
-    const TemporaryFolder folder;
+    const tool_run::TemporaryFolder folder;
     Pictures pictures;
     if (folder.path().empty()) {
         return pictures;

@@ -2,16 +2,10 @@
 // the same output every time and the same dungeon the library builds, the same kind of
 // picture of them, and a one-line usage message with status 2 for a bad argument.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,31 +13,14 @@
 #include "rules/level.hpp"
 #include "rules/player.hpp"
 #include "rules/random.hpp"
+#include "tool_run.hpp"
 
 namespace kelvorn {
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a shell command and collects its standard output and exit status.
-ToolRun run_tool(const std::string& command) {
-    ToolRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.out.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using tool_run::read_file;
+using tool_run::run_tool;
+using tool_run::ToolRun;
 
 #ifdef KELVORN_MAP_PATH
 const std::string TOOL = std::string("'") + KELVORN_MAP_PATH + "'";
@@ -212,45 +189,6 @@ TEST(KelvornMap, LargestSeedAndHelpAreAccepted) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: kelvorn-map", 0), 0U);
 }
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A fresh folder for the pictures of one test, removed with what it holds at the end.
-class PictureFolder {
-  public:
-    PictureFolder() {
-        std::string pattern = "/tmp/kelvorn-map-test-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~PictureFolder() {
-        for (const std::string& name : names_) {
-            std::remove((path_ + "/" + name).c_str());
-        }
-        if (!path_.empty()) {
-            rmdir(path_.c_str());
-        }
-    }
-    PictureFolder(const PictureFolder&) = delete;
-    PictureFolder& operator=(const PictureFolder&) = delete;
-
-    bool ready() const { return !path_.empty(); }
-    // The path of a new file in the folder, removed with it.
-    std::string next_file() {
-        names_.push_back("picture-" + std::to_string(names_.size()) + ".svg");
-        return path_ + "/" + names_.back();
-    }
-
-  private:
-    std::string path_;
-    std::vector<std::string> names_;
-};
-
 // How often `needle` occurs in `text`.
 std::size_t count_of(const std::string& text, const std::string& needle) {
     std::size_t count = 0;
@@ -277,7 +215,7 @@ std::vector<int> player_rows(const std::string& picture) {
 
 // Runs the tool with `arguments`, where {} stands for the picture's file, and gives the picture
 // (empty when the run failed or printed anything).
-std::string picture_from(PictureFolder& folder, std::string arguments) {
+std::string picture_from(tool_run::TemporaryFolder& folder, std::string arguments) {
     const std::string path = folder.next_file();
     arguments.replace(arguments.find("{}"), 2, "'" + path + "'");
     const ToolRun run = run_tool(TOOL + " " + arguments + " 2>/dev/null");
@@ -285,7 +223,7 @@ std::string picture_from(PictureFolder& folder, std::string arguments) {
 }
 
 TEST(KelvornMap, WritesAPictureOfTheFourLevelsUncovered) {
-    PictureFolder folder;
+    tool_run::TemporaryFolder folder;
     ASSERT_TRUE(folder.ready());
     const std::string picture = picture_from(folder, "--seed 7 --svg {}");
     ASSERT_FALSE(picture.empty()) << "with a seed given, the picture is all the tool makes";
@@ -312,7 +250,7 @@ TEST(KelvornMap, WritesAPictureOfTheFourLevelsUncovered) {
 }
 
 TEST(KelvornMap, APictureIsTheSameForTheSameSeed) {
-    PictureFolder folder;
+    tool_run::TemporaryFolder folder;
     ASSERT_TRUE(folder.ready());
     const std::string picture = picture_from(folder, "--seed 7 --svg {}");
     ASSERT_FALSE(picture.empty());
@@ -334,7 +272,7 @@ TEST(KelvornMap, APictureIsTheSameForTheSameSeed) {
 }
 
 TEST(KelvornMap, APictureWithoutASeedNamesTheOneItUsed) {
-    PictureFolder folder;
+    tool_run::TemporaryFolder folder;
     ASSERT_TRUE(folder.ready());
     const std::string unseeded = folder.next_file();
     const ToolRun run = run_tool(TOOL + " --svg " + unseeded + " 2>/dev/null");
