@@ -538,19 +538,28 @@ Step decode_alt_key(std::string_view s) {
     }
 }
 
+// What an introducer begins, in its ESC form (two bytes) or as an 8-bit C1 byte (one byte):
+// a CSI or SS3 key, or a string; nothing when it begins none of them.
+std::optional<Step> decode_introduced(std::string_view s, char intro, std::size_t length) {
+    if (intro == '[') {
+        return decode_csi(s, length);
+    }
+    if (intro == 'O') {
+        return decode_ss3(s, length);
+    }
+    if (is_string_introducer(intro)) {
+        return Step::string(length, intro, length == 1);
+    }
+    return std::nullopt;
+}
+
 Step decode_escape(std::string_view s) {
     if (s.size() < 2) {
         return Step::need_more();
     }
     const char intro = s[1];
-    if (intro == '[') {
-        return decode_csi(s, 2);
-    }
-    if (intro == 'O') {
-        return decode_ss3(s, 2);
-    }
-    if (is_string_introducer(intro)) {
-        return Step::string(2, intro, false);
+    if (const std::optional<Step> step = decode_introduced(s, intro, 2)) {
+        return *step;
     }
     if (intro == ESC) {
         return Step::emit(1, key_event(Key::Esc));  // the second ESC starts afresh
@@ -565,16 +574,7 @@ Step decode_escape(std::string_view s) {
 // begin; the other C1 controls are dropped.
 Step decode_c1(std::string_view s) {
     const char intro = static_cast<char>(byte_at(s, 0) - 0x40);
-    if (intro == '[') {
-        return decode_csi(s, 1);
-    }
-    if (intro == 'O') {
-        return decode_ss3(s, 1);
-    }
-    if (is_string_introducer(intro)) {
-        return Step::string(1, intro, true);
-    }
-    return Step::drop(1);
+    return decode_introduced(s, intro, 1).value_or(Step::drop(1));
 }
 
 Step decode_front(std::string_view s) {

@@ -80,6 +80,22 @@ expect_terminal_restored() {
         fail "stty -a differs after the game"
 }
 
+# The game ended with status 0 and gave the terminal back.
+expect_clean_exit() {
+    local status
+    status=$(wait_for_exit)
+    [[ $status == 0 ]] || fail "exit status $status, want 0"
+    expect_terminal_restored
+}
+
+# q on the play screen, q on the end screen, then expect_clean_exit.
+quit_and_expect_clean_exit() {
+    tm send-keys q
+    wait_for "Game ended"
+    tm send-keys q
+    expect_clean_exit
+}
+
 # The pid of the game running in the pane.
 game_pid() {
     local shell_pid

@@ -14,10 +14,5 @@ wait_for "> You are playing version '"
 [[ $(screen | grep -cF "> You are playing version '") == 1 ]] || fail "a pasted 'v' was taken as a key"
 screen | grep -qF "Health: 30 of 30" || fail "a pasted 'q' ended the play"
 
-tm send-keys q
-wait_for "You gained 0 experience."
-tm send-keys q
-status=$(wait_for_exit)
-[[ $status == 0 ]] || fail "exit status $status, want 0"
-expect_terminal_restored
+quit_and_expect_clean_exit
 echo "ok: pasted text does nothing; typed keys still work"

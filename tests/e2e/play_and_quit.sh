@@ -36,7 +36,5 @@ screen | grep -qF "Press \`q\` to quit!" || fail "no quit hint"
 screen | grep -qF "Health:" && fail "the play screen is still visible"
 
 tm send-keys q
-status=$(wait_for_exit)
-[[ $status == 0 ]] || fail "exit status $status, want 0"
-expect_terminal_restored
+expect_clean_exit
 echo "ok: played, quit with status 0, terminal restored"

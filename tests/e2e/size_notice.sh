@@ -17,10 +17,5 @@ wait_for "Terminal needs to be at leas 120x43!"
 tm resize-window -x 120 -y 43
 wait_for "Level: 1 of 4"
 
-tm send-keys q
-wait_for "Game ended"
-tm send-keys q
-status=$(wait_for_exit)
-[[ $status == 0 ]] || fail "exit status $status, want 0"
-expect_terminal_restored
+quit_and_expect_clean_exit
 echo "ok: size notice and back"

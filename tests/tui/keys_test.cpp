@@ -79,6 +79,18 @@ void drain(KeyDecoder& decoder, std::vector<std::string>& out) {
     }
 }
 
+// `bytes` as reads: the first `first` bytes in one read, then one byte a read.
+std::vector<std::string> byte_by_byte(const std::string& bytes, std::size_t first = 0) {
+    std::vector<std::string> reads;
+    if (first > 0) {
+        reads.push_back(bytes.substr(0, first));
+    }
+    for (std::size_t i = first; i < bytes.size(); ++i) {
+        reads.emplace_back(1, bytes[i]);
+    }
+    return reads;
+}
+
 // Feeds the chunks one after another (no pause between them), then a pause.
 std::vector<std::string> decode(const std::vector<std::string>& chunks) {
     KeyDecoder decoder;
@@ -370,12 +382,8 @@ TEST(KeyDecoderTest, SequenceSplitAtAnyByteDecodesTheSame) {
             EXPECT_EQ(decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.events);
         }
         // And one byte per read.
-        std::vector<std::string> bytes;
-        for (char b : c.bytes) {
-            bytes.emplace_back(1, b);
-        }
         SCOPED_TRACE(testing::PrintToString(c.bytes) + " byte by byte");
-        EXPECT_EQ(decode(bytes), c.events);
+        EXPECT_EQ(decode(byte_by_byte(c.bytes)), c.events);
     }
 }
 
@@ -443,12 +451,8 @@ TEST(KeyDecoderTest, PausesInsidePastesAndStringsCutNothing) {
             SCOPED_TRACE(testing::PrintToString(c.bytes) + " pause at " + std::to_string(cut));
             EXPECT_EQ(decode_with_pauses({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.events);
         }
-        std::vector<std::string> chunks = {c.bytes.substr(0, c.first_cut)};
-        for (std::size_t i = c.first_cut; i < c.bytes.size(); ++i) {
-            chunks.emplace_back(1, c.bytes[i]);
-        }
         SCOPED_TRACE(testing::PrintToString(c.bytes) + " a pause after every byte");
-        EXPECT_EQ(decode_with_pauses(chunks), c.events);
+        EXPECT_EQ(decode_with_pauses(byte_by_byte(c.bytes, c.first_cut)), c.events);
     }
 }
 
