@@ -17,11 +17,9 @@ void append_shown(std::string& out, const tui::DecodedCodePoint& decoded, std::s
     switch (tui::character_kind(decoded)) {
         case tui::CharacterKind::Invisible:
             return;
-        case tui::CharacterKind::Unfit: {
-            char replacement[4];
-            out.append(replacement, tui::encode_utf8(tui::REPLACEMENT_CHARACTER, replacement));
+        case tui::CharacterKind::Unfit:
+            out.append(tui::REPLACEMENT_UTF8);
             return;
-        }
         case tui::CharacterKind::Narrow:
         case tui::CharacterKind::Wide:
         case tui::CharacterKind::Mark:

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "tui/colour_mode.hpp"
+#include "tui/unicode.hpp"
 
 namespace kelvorn::tui {
 
@@ -14,7 +15,6 @@ namespace {
 constexpr std::string_view BEGIN_UPDATE = "\x1b[?2026h";
 constexpr std::string_view END_UPDATE = "\x1b[?2026l";
 constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[2J";
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
 // A colour as the terminal sees it: fields that its kind does not use are ignored.
 Colour shown(Colour c) {
@@ -297,7 +297,7 @@ class Encoder {
         const Cell& c = row[x];
         set_style(c);
         if (c.wide() && !wide) {
-            out_.text(REPLACEMENT);
+            out_.text(REPLACEMENT_UTF8);
         } else {
             out_.symbol(c.symbol());
         }

@@ -8,8 +8,6 @@ namespace kelvorn::tui {
 
 namespace {
 
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
 constexpr bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -72,7 +70,7 @@ std::size_t TextWriter::place_word(std::string_view text) {
         std::string_view symbol(rest.data(), c.length);
         int columns = c.width;
         if (columns > inner_.width) {
-            symbol = REPLACEMENT;  // a wide character in a one-column area
+            symbol = REPLACEMENT_UTF8;  // a wide character in a one-column area
             columns = 1;
         }
         if (column_ + columns > inner_.width && !next_row()) {

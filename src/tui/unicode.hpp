@@ -12,6 +12,8 @@
 namespace kelvorn::tui {
 
 inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+// U+FFFD in UTF-8: what a cell or the terminal gets in place of what cannot be shown.
+inline constexpr std::string_view REPLACEMENT_UTF8 = "\xEF\xBF\xBD";
 
 struct DecodedCodePoint {
     char32_t value = REPLACEMENT_CHARACTER;

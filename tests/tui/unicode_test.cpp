@@ -27,6 +27,7 @@ TEST(Unicode, DecodingAlwaysMakesProgress) {
         {"😀", U'😀', 4, true},
         {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
         {"\xEF\xBF\xBF", 0xFFFF, 3, true},  // a noncharacter is still well-formed UTF-8
+        {REPLACEMENT_UTF8, REPLACEMENT_CHARACTER, 3, true},
         {"\xFF", REPLACEMENT_CHARACTER, 1, false},
         {"\x80", REPLACEMENT_CHARACTER, 1, false},
         {"\xC1\xBF", REPLACEMENT_CHARACTER, 1, false},          // overlong two bytes
