@@ -71,14 +71,13 @@ std::optional<Event> key_from_code_point(unsigned code, Modifiers modifiers) {
         default:
             break;
     }
-    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    char32_t ch = code;
+    const bool surrogate = ch >= 0xD800 && ch <= 0xDFFF;
     // Private-use codes above U+E000 in the protocol name keypad and media keys: not characters.
-    const bool protocol_key = code >= 57344 && code <= 63743;
-    if (control || surrogate || protocol_key || code > 0x10FFFF) {
+    const bool protocol_key = ch >= 57344 && ch <= 63743;
+    if (is_control(ch) || surrogate || protocol_key || ch > 0x10FFFF) {
         return std::nullopt;
     }
-    char32_t ch = static_cast<char32_t>(code);
     if (modifiers.shift && ch >= 'a' && ch <= 'z') {
         ch = ch - 'a' + 'A';  // the protocol names the unshifted key; the game sees the character
     }

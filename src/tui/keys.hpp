@@ -1,5 +1,6 @@
-// Keyboard input: the events the terminal delivers and the decoder that turns raw input bytes into
-// them. Pure (no I/O, no clock); reading the bytes and timing a lone Esc belong to the terminal.
+// Terminal input: the events the terminal delivers (keys; focus, mouse and paste reports; resizes)
+// and the decoder that turns raw input bytes into them. Pure (no I/O, no clock); reading the bytes,
+// noticing a resize and timing a lone Esc belong to the terminal.
 #pragma once
 
 #include <cstddef>
@@ -138,10 +139,10 @@ class KeyDecoder {
     std::string buffer_;     // bytes fed and not yet decoded start at start_
     std::size_t start_ = 0;  // compacted lazily so feeding stays cheap
     Mode mode_ = Mode::Normal;
-    char string_intro_ =
-        0;  // String mode: the character after ESC (or its C1 byte's) that opened it
-    bool string_eight_bit_ =
-        false;  // String mode: opened by a C1 byte, so the C1 ST (0x9C) ends it
+    // String mode: the character after the ESC that opened it (for a C1 byte, that byte less 0x40).
+    char string_intro_ = 0;
+    // String mode: opened by a C1 byte, so the C1 ST (0x9C) ends it too.
+    bool string_eight_bit_ = false;
     // String mode: nothing but the introducer has come yet, so a pause (or another sequence
     // straight after) makes it Alt plus the introducer.
     bool string_may_be_alt_ = false;

@@ -7,28 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tui/unicode.hpp"
+
 namespace kelvorn::tui {
 namespace {
-
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
 
 // Events as short readable text, so a failing case shows what came out: "Up shift", "'c' ctrl".
 std::string describe(const Event& e) {
@@ -52,7 +34,8 @@ std::string describe(const Event& e) {
         "F4",   "F5",  "F6",     "F7",       "F8",     "F9",     "F10", "F11",       "F12"};
     std::string s;
     if (e.key.key == Key::Char) {
-        s.append(1, '\'').append(utf8(e.key.ch)).append(1, '\'');
+        char ch[4];
+        s.append(1, '\'').append(ch, encode_utf8(e.key.ch, ch)).append(1, '\'');
     } else {
         s = names[static_cast<int>(e.key.key)];
     }
@@ -91,6 +74,17 @@ std::vector<std::string> byte_by_byte(const std::string& bytes, std::size_t firs
     return reads;
 }
 
+// A pause long enough to settle what is pending, as the terminal's grace for a lone ESC running
+// out again while something is (ESC ] ESC takes two), then what follows from it.
+void pause(KeyDecoder& decoder, std::vector<std::string>& out) {
+    for (int pauses = 0; decoder.has_pending() && pauses < 3; ++pauses) {
+        if (const auto e = decoder.flush_pending()) {
+            out.push_back(describe(*e));
+        }
+        drain(decoder, out);
+    }
+}
+
 // Feeds the chunks one after another (no pause between them), then a pause.
 std::vector<std::string> decode(const std::vector<std::string>& chunks) {
     KeyDecoder decoder;
@@ -99,12 +93,7 @@ std::vector<std::string> decode(const std::vector<std::string>& chunks) {
         decoder.feed(chunk);
         drain(decoder, out);
     }
-    for (int pauses = 0; decoder.has_pending() && pauses < 3; ++pauses) {
-        if (const auto e = decoder.flush_pending()) {
-            out.push_back(describe(*e));
-        }
-        drain(decoder, out);
-    }
+    pause(decoder, out);
     EXPECT_FALSE(decoder.has_pending());
     EXPECT_FALSE(decoder.next().has_value());
     return out;
@@ -407,20 +396,14 @@ TEST(KeyDecoderTest, LoneEscWaitsForThePause) {
     EXPECT_EQ(describe(*decoder.next()), "'A'");
 }
 
-// Feeds the chunks with a pause after each one (the terminal's grace for a lone ESC running out
-// whenever something is pending), then drains.
+// Feeds the chunks with a pause after each one.
 std::vector<std::string> decode_with_pauses(const std::vector<std::string>& chunks) {
     KeyDecoder decoder;
     std::vector<std::string> out;
     for (const auto& chunk : chunks) {
         decoder.feed(chunk);
         drain(decoder, out);
-        for (int pauses = 0; decoder.has_pending() && pauses < 3; ++pauses) {
-            if (const auto e = decoder.flush_pending()) {
-                out.push_back(describe(*e));
-            }
-            drain(decoder, out);
-        }
+        pause(decoder, out);
     }
     return out;
 }
