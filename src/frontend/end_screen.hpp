@@ -32,9 +32,8 @@ std::string_view ending_text(game::GameState state);
 std::string end_text(const game::Game& game, std::chrono::nanoseconds play_time);
 
 // Fills `frame` with the end box at column W / 2 - 20, row H / 2 - 10; the rest stays blank. The
-// text is white like the box's sides, so it reads on light themes too. A
-// frame smaller than the box shows the part of it that falls inside (the placement may be
-// negative).
+// text is white like the box's sides, so it reads on light themes too. A frame smaller than the
+// box shows the part of it that falls inside (the placement may be negative).
 void draw_end_screen(tui::Frame& frame, const game::Game& game, std::chrono::nanoseconds play_time);
 
 }  // namespace kelvorn::end_screen

@@ -1,5 +1,6 @@
-// Boxes: a background fill, rounded side lines and titles on the top or bottom side.
-// Only box geometry and drawing live here; the text inside a box belongs to text.hpp.
+// Boxes: a background fill, rounded side lines and titles on the top or bottom side, the area
+// inside and the colour text needs there to read on any theme. Laying out that text belongs to
+// text.hpp.
 #pragma once
 
 #include <cstdint>
