@@ -1,5 +1,6 @@
 // The frame buffer: a W x H grid of screen cells (symbol, colours, bold) that screens draw into.
-// Clipping and cell storage live here; boxes, text layout and terminal output belong elsewhere.
+// Clipping and cell storage live here, and each symbol is kept in a form safe to send and of known
+// width; boxes, text layout and terminal output belong elsewhere.
 #pragma once
 
 #include <cstdint>
