@@ -22,7 +22,7 @@ configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
 	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2)
 compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
-.PHONY: all run test test-libcxx fuzz bench install-test-deps clean
+.PHONY: all run test test-libcxx fuzz bench pictures install-test-deps clean
 
 # The game and its tools: what `cmake --install` puts in place.
 all:
@@ -60,7 +60,6 @@ bench:
 	@"$(BUILD)/bench/kelvorn_bench"
 
 # The README's pictures, docs/play.svg and docs/end.svg, drawn from the game's own frames.
-.PHONY: pictures
 pictures:
 	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
 	@$(call compile,$(BUILD),Building the picture tool...,--target kelvorn-pictures)
