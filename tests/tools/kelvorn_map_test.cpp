@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rules/game.hpp"
@@ -14,6 +16,7 @@
 #include "rules/player.hpp"
 #include "rules/random.hpp"
 #include "tool_run.hpp"
+#include "tui/unicode.hpp"
 
 namespace kelvorn {
 namespace {
@@ -35,14 +38,13 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// Splits a UTF-8 row into its code points.
-std::vector<std::string> code_points(const std::string& row) {
+// Splits a UTF-8 row into its code points (a malformed sequence is one piece of its own).
+std::vector<std::string> code_points(std::string_view row) {
     std::vector<std::string> points;
-    for (std::size_t i = 0; i < row.size();) {
-        const auto lead = static_cast<unsigned char>(row[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        points.push_back(row.substr(i, length));
-        i += length;
+    while (!row.empty()) {
+        const std::size_t length = tui::decode_utf8(row).length;
+        points.emplace_back(row.substr(0, length));
+        row.remove_prefix(length);
     }
     return points;
 }
