@@ -1,6 +1,5 @@
 #include "tui/frame.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 #include "tui/unicode.hpp"
