@@ -28,7 +28,7 @@ struct Pictures {
 Pictures make_pictures() {
     const tool_run::TemporaryFolder folder;
     Pictures pictures;
-    if (folder.path().empty()) {
+    if (!folder.ready()) {
         return pictures;
     }
     pictures.status = run_tool(TOOL + " " + folder.path()).status;
