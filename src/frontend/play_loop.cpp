@@ -1,5 +1,8 @@
 #include "frontend/play_loop.hpp"
 
+#include <cstdint>
+#include <string>
+
 namespace kelvorn::play_loop {
 namespace {
 
@@ -29,8 +32,7 @@ void move(game::Game& game, Offset step) {
     game.player_collects_artifact();
 }
 
-}  // namespace
-
+// The message the `v` key logs.
 std::string version_message(std::string_view version) {
     std::string text = "You are playing version '";
     text.append(version);
@@ -38,9 +40,12 @@ std::string version_message(std::string_view version) {
     return text;
 }
 
+// The message logged when `p` drank a potion worth `health`.
 std::string potion_message(std::uint64_t health) {
     return "used a potion from inventory and gained " + std::to_string(health) + " health.";
 }
+
+}  // namespace
 
 bool is_press_of(const tui::Event& event, char32_t letter) {
     return event.type == tui::Event::Type::Key && event.key.kind == tui::KeyKind::Press &&

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "rules/game.hpp"
@@ -19,12 +18,6 @@ enum class PassOutcome : std::uint8_t {
     Quit,      // `q` was pressed: the pass ended before the level's tick
     GameOver,  // the player died or won in this pass
 };
-
-// The message the `v` key logs.
-std::string version_message(std::string_view version);
-
-// The message logged when `p` drank a potion worth `health`.
-std::string potion_message(std::uint64_t health);
 
 // True for a press of exactly `letter` (modifiers are never examined; repeats and releases are
 // not presses).
