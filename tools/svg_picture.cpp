@@ -26,8 +26,6 @@ constexpr std::array<std::string_view, 16> PALETTE = {
 constexpr std::string_view FONT_FAMILY =
     "'DejaVu Sans Mono', Menlo, Consolas, 'Liberation Mono', monospace";
 
-constexpr std::string_view REPLACEMENT = "\xef\xbf\xbd";  // U+FFFD
-
 // Characters an XML document must not hold, or that could break a line or steer a renderer.
 constexpr bool must_replace(char32_t c) {
     return tui::is_control(c) || c == 0x2028 || c == 0x2029 || c == 0xFFFE || c == 0xFFFF;
@@ -309,7 +307,7 @@ void append_text(std::string& out, const TextRun& run, std::size_t y) {
 // Adds the symbol at column x to the run, after spaces for the unseen columns before it.
 void extend(TextRun& run, Row row, std::size_t x, std::size_t columns) {
     run.text.append(x - run.end, ' ');
-    run.text += escape_xml(columns == 1 && row[x].wide() ? REPLACEMENT : row[x].symbol());
+    run.text += escape_xml(columns == 1 && row[x].wide() ? tui::REPLACEMENT_UTF8 : row[x].symbol());
     run.end = x + columns;
 }
 
@@ -370,7 +368,7 @@ std::string escape_xml(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const tui::DecodedCodePoint point = tui::decode_utf8(text.substr(at));
         if (!point.valid || must_replace(point.value)) {
-            out += REPLACEMENT;
+            out += tui::REPLACEMENT_UTF8;
         } else if (const std::string_view entity = entity_for(text[at]); !entity.empty()) {
             out += entity;
         } else {
