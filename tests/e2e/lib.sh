@@ -26,13 +26,17 @@ fail() {
     exit 1
 }
 
-# start WIDTH HEIGHT [REDIRECTIONS]: runs the game in a fresh detached session of that size. The
-# pane stays open after the game so the terminal's state can be read.
+# start WIDTH HEIGHT [REDIRECTIONS [TMUX COMMAND...]]: runs the game in a fresh detached session
+# of that size. The pane stays open after the game so the terminal's state can be read. A tmux
+# command given after the redirections runs together with the session's creation, before tmux reads
+# anything the game writes (setting an option, say).
 start() {
-    local width=$1 height=$2 redirections=${3:-}
+    local width=$1 height=$2 redirections=${3:-} then=()
+    (($# > 3)) && then=(";" "${@:4}")
     tm -u new-session -d -x "$width" -y "$height" -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
         "stty -a > '$WORK/stty.before'; '$KELVORN' $redirections; echo \$? > '$WORK/status.tmp';
-         mv '$WORK/status.tmp' '$WORK/status'; stty -a > '$WORK/stty.after'; exec sleep 600"
+         mv '$WORK/status.tmp' '$WORK/status'; stty -a > '$WORK/stty.after'; exec sleep 600" \
+        ${then[@]+"${then[@]}"}
 }
 
 screen() { tm capture-pane -p; }

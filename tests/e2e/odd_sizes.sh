@@ -12,6 +12,16 @@ resize() {
     kill -0 "$pid" 2>/dev/null || fail "the game ended at $1 x $2"
 }
 
+# wait_for_line LINE PATTERN: polls until line LINE of the pane matches the Perl PATTERN.
+wait_for_line() {
+    local waited=0
+    until screen | sed -n "$1p" | grep -qP -- "$2"; do
+        sleep 0.05
+        waited=$((waited + 1))
+        ((waited < 200)) || fail "line $1 of the pane never matched '$2'"
+    done
+}
+
 start 130 45
 wait_for "Health: 30 of 30"
 pid=$(game_pid) || fail "no game process"
@@ -29,19 +39,17 @@ screen | grep -qF "Terminal needs" && fail "the notice stayed"
 
 # 2100 x 1100: the frame is 2048 x 1024, so the play screen's top row is (1024 - 43) / 2 = 490 and
 # its left column (2048 - 120) / 2 = 964; the status text starts 73 columns further right.
+# (The frame is large: the pane shows it some time after the resize.)
 resize 2100 1100
-wait_for "Health: 30 of 30"
-row=$(screen | grep -nF "Health: 30 of 30" | cut -d: -f1)
-[[ $row == 492 ]] || fail "the status panel's first line is on line $row of the pane, want 492"
-screen | sed -n 492p | grep -qP '^.{1037}Health: 30 of 30' ||
-    fail "the status text does not start in column 1037"
+wait_for_line 492 '^.{1037}Health: 30 of 30'
+[[ $(screen | grep -cF "Health: ") == 1 ]] || fail "the status text is not on line 492 alone"
 # Row 0 is green up to column 2047 and never drawn after it (-N keeps the drawn trailing blanks);
 # the rows from 1024 on are never drawn.
-row0=$(tm capture-pane -p -e -N | head -1)
+row0=$(tm capture-pane -p -e -N -S 0 -E 0)
 [[ $row0 == $'\e[42m'* ]] || fail "row 0 is not green"
 row0=$(sed 's/\x1b\[[0-9;]*m//g' <<<"$row0")
 ((${#row0} == 2048)) || fail "row 0 has ${#row0} drawn cells, want 2048"
-screen_with_colours | sed -n '1025,$p' | grep -qF $'\e[42m' && fail "green below row 1023"
+tm capture-pane -p -N -S 1024 -E 1099 | grep -q . && fail "rows below row 1023 were drawn"
 
 resize 130 45
 wait_for "Health: 30 of 30"
