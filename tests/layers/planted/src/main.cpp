@@ -1,3 +1,3 @@
-#include "kelvorn_version.hpp"
 #include "dungeon/room.hpp"
 #include "frontend/screen.hpp"
+#include "kelvorn_version.hpp"

@@ -1,3 +1,3 @@
-#include "tui/box.hpp"
-#include "rules/game.hpp"
 #include "dungeon/room.hpp"
+#include "rules/game.hpp"
+#include "tui/box.hpp"

@@ -1,6 +1,6 @@
 // Planted: the terminal layer reaching into the game, twice, and into an outside header.
 #include <vector>
-#include "tui/frame.hpp"
-#include "rules/game.hpp"
 #include "../rules/game.hpp"
+#include "rules/game.hpp"
+#include "tui/frame.hpp"
 #include "vterm.h"
