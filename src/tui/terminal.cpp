@@ -122,20 +122,6 @@ void enable_raw_mode(int input_fd) {
     }
 }
 
-void disable_raw_mode() {
-    int input_fd = -1;
-    termios saved{};
-    if (!recorded_raw_mode(input_fd, saved)) {
-        return;
-    }
-    while (::tcsetattr(input_fd, TCSADRAIN, &saved) == -1) {
-        if (errno != EINTR) {
-            throw_errno("switching raw mode off");
-        }
-    }
-    record_raw_mode_off();
-}
-
 Terminal::Terminal() : Terminal(STANDARD_INPUT, STANDARD_OUTPUT) {}
 
 Terminal::Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {

@@ -30,9 +30,8 @@ void enter_full_screen(int output_fd = STANDARD_OUTPUT);
 // arrive byte by byte, unechoed, and Ctrl+C or Ctrl+Z are keys, not signals. Throws ENOTTY when
 // the input is not a terminal. Nothing happens when raw mode is already on. Called from a
 // background job, it stops the job (SIGTTOU) until the job is in the foreground.
+// Putting the saved mode back is part of giving the terminal back (restore.hpp).
 void enable_raw_mode(int input_fd = STANDARD_INPUT);
-// Puts the saved mode back. Nothing happens when raw mode is off.
-void disable_raw_mode();
 
 // Writes all of `bytes`, retrying after EINTR and partial writes, waiting while a non-blocking
 // descriptor is full.

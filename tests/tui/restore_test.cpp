@@ -63,9 +63,9 @@ TEST_F(RestoreTest, RawModeIsRawAndComesBackExactly) {
     char keys[2] = {};
     ASSERT_EQ(::read(pty.slave(), keys, 2), 2);
     EXPECT_EQ(std::string(keys, 2), "\x03\x1a");
-    disable_raw_mode();
+    give_back_terminal();
     EXPECT_TRUE(same_mode(pty.mode(), original));
-    disable_raw_mode();  // already off: nothing
+    give_back_terminal();  // already off: nothing
     EXPECT_TRUE(same_mode(pty.mode(), original));
 }
 
