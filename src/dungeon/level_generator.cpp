@@ -25,12 +25,18 @@ using room::RoomType;
 // A slot of the array, as the layout graph's nodes carry it.
 using Slot = graph::Node;
 
+// The entry of a [column][row] array for a slot, which always lies inside the array.
+template <class Grid>
+auto& in_slot(Grid& grid, Slot slot) {
+    return grid[static_cast<std::size_t>(slot.column)][static_cast<std::size_t>(slot.row)];
+}
+
 Room& room_at(RoomSlots& rooms, Slot slot) {
-    return rooms[slot.column][slot.row];
+    return in_slot(rooms, slot);
 }
 
 bool is_free(const RoomSlots& rooms, std::uint64_t column, std::uint64_t row) {
-    return rooms[column][row].room_type == RoomType::NoRoom;
+    return in_slot(rooms, Slot{column, row}).room_type == RoomType::NoRoom;
 }
 
 Room take_last(std::vector<Room>& waiting) {
@@ -56,7 +62,7 @@ std::vector<Room> make_rooms(random::Rng& rng, std::uint64_t level_index, bool i
         const std::uint64_t roll = rng.uniform_inclusive(1, 100);
         std::optional<RoomType> type;
         if (level_index < table.size()) {
-            type = constants::select(table[level_index], roll);
+            type = constants::select(table[static_cast<std::size_t>(level_index)], roll);
         }
         if (!type) {
             fatal::internal_error("no room selectable!");
@@ -117,8 +123,7 @@ Slot any_free_slot(const RoomSlots& rooms, random::Rng& rng) {
     if (free.empty()) {
         fatal::internal_error("no free slot for a room!");
     }
-    const std::uint64_t index = rng.uniform_below(free.size());
-    return free[index];
+    return free[static_cast<std::size_t>(rng.uniform_below(free.size()))];
 }
 
 // A free slot in the anchor's slot column or row, the two tried in a random order.
@@ -192,7 +197,7 @@ void link_to_nearest(graph::Graph& layout, const NodeOfSlot& node_of, std::size_
         if (at.column >= SLOT_COLUMNS || at.row >= SLOT_ROWS) {
             return;
         }
-        if (const auto other = node_of[at.column][at.row]) {
+        if (const auto other = in_slot(node_of, at)) {
             layout.add_edge(node, *other, distance * distance);
             return;
         }
@@ -207,7 +212,7 @@ graph::Graph layout_graph(const RoomSlots& rooms) {
     for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
         for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
             if (!is_free(rooms, column, row)) {
-                node_of[column][row] = layout.add_node({column, row});
+                in_slot(node_of, Slot{column, row}) = layout.add_node({column, row});
             }
         }
     }
@@ -273,7 +278,7 @@ std::unique_ptr<monster::Monster> make_monster(position::Position at,
     const std::uint64_t roll = rng.uniform_inclusive(1, 100);
     std::optional<monster::MonsterType> kind;
     if (at.level < table.size()) {
-        kind = constants::select(table[at.level], roll);
+        kind = constants::select(table[static_cast<std::size_t>(at.level)], roll);
     }
     if (!kind) {
         fatal::internal_error("no monster selectable!");
@@ -308,7 +313,7 @@ level::Level LevelGenerator::render() && {
     const constants::MonsterTable monster_table = constants::get_monsters_per_level();
     for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
         for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
-            const Room& room = rooms[column][row];
+            const Room& room = in_slot(rooms, Slot{column, row});
             const level::Coordinates feature = room.render(level.cells, column, row);
             const position::Position at{level_index, feature.x, feature.y};
             switch (room.room_type) {
@@ -336,7 +341,7 @@ level::Level LevelGenerator::render() && {
     // Corridors go in after every room, so they only ever add floor.
     for (std::uint64_t column = 0; column < SLOT_COLUMNS; ++column) {
         for (std::uint64_t row = 0; row < SLOT_ROWS; ++row) {
-            const Room& room = rooms[column][row];
+            const Room& room = in_slot(rooms, Slot{column, row});
             if (room.down) {
                 room.down->render(level.cells, random_source);
             }

@@ -90,7 +90,7 @@ void render(tui::Rect area, tui::Frame& frame, const game::Game& game) {
     if (player.level >= game.levels.size()) {
         fatal::internal_error("the player stands on a level that does not exist!");
     }
-    const level::Level& level = game.levels[player.level];
+    const level::Level& level = game.levels[static_cast<std::size_t>(player.level)];
     const Window window{area, std::min<std::uint64_t>(area.width, level::LEVEL_WIDTH),
                         std::min<std::uint64_t>(area.height, level::LEVEL_HEIGHT)};
 

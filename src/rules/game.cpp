@@ -49,12 +49,12 @@ GameState Game::get_game_state() const {
 
 level::Level& Game::get_mutable_level(std::uint64_t index) {
     check_level_index(index);
-    return levels[index];
+    return levels[static_cast<std::size_t>(index)];
 }
 
 const level::Level& Game::current_level() const {
     check_level_index(player.position.level);
-    return levels[player.position.level];
+    return levels[static_cast<std::size_t>(player.position.level)];
 }
 
 void Game::check_level_index(std::uint64_t index) const {

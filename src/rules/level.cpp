@@ -51,7 +51,7 @@ Offset draw_step(const Level& level, const position::Position& from) {
     Offset step;
     do {
         const std::uint64_t choice = level.rng->uniform_inclusive(0, STEPS.size() - 1);
-        step = STEPS[choice];
+        step = STEPS[static_cast<std::size_t>(choice)];
     } while (!monster_may_step(level, from, step));
     return step;
 }
