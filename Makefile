@@ -6,6 +6,8 @@ CMAKE_FLAGS ?=
 LIBCXX_BUILD ?= build-libcxx
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 MAKEFLAGS += --no-print-directory
 
 # Playing needs no test package; testing builds everything. CMAKE_FLAGS come last and win.
@@ -13,6 +15,9 @@ GAME_OPTIONS := -DKELVORN_TESTS=OFF -DKELVORN_BENCH=OFF -DKELVORN_FUZZ=OFF
 TEST_OPTIONS := -DKELVORN_TESTS=ON -DKELVORN_BENCH=ON -DKELVORN_FUZZ=OFF
 LIBCXX_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKELVORN_BENCH=OFF
 FUZZ_OPTIONS := -DCMAKE_CXX_COMPILER=clang++ -DKELVORN_TESTS=OFF -DKELVORN_BENCH=OFF -DKELVORN_FUZZ=ON
+WEB_OPTIONS := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake
+# The browser tests and the byte-identity test load the site from here.
+SITE_OPTIONS = -DKELVORN_WEB_BUILD=$(abspath $(WEB_BUILD))
 
 # The build tool CMake runs is a make of its own: it gets its own job count and no "Entering
 # directory" lines.
@@ -22,7 +27,8 @@ configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
 	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2)
 compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
-.PHONY: all run test test-libcxx fuzz bench pictures install-test-deps clean
+.PHONY: all run test test-libcxx fuzz bench bench-web pictures web web-serve install-test-deps \
+	install-web-deps clean
 
 # The game and its tools: what `cmake --install` puts in place.
 all:
@@ -37,7 +43,8 @@ run:
 # One recipe, so the steps keep their order under make -j.
 test:
 	@scripts/install-test-deps
-	@$(call configure,$(BUILD),$(TEST_OPTIONS) $(CMAKE_FLAGS))
+	@$(MAKE) web
+	@$(call configure,$(BUILD),$(TEST_OPTIONS) $(SITE_OPTIONS) $(CMAKE_FLAGS))
 	@$(call compile,$(BUILD),Building everything in $(BUILD)/ (first time: about 5 min)...)
 	@echo "Running the tests..."
 	@cd "$(BUILD)" && ctest --output-on-failure --progress -j $(JOBS)
@@ -59,6 +66,21 @@ bench:
 	@$(call compile,$(BUILD),Building the benchmarks...,--target kelvorn_bench)
 	@"$(BUILD)/bench/kelvorn_bench"
 
+# The browser edition: a static site in $(WEB_BUILD)/site/, the game built to WebAssembly.
+web:
+	@scripts/install-web-deps
+	@$(call configure,$(WEB_BUILD),$(WEB_OPTIONS))
+	@$(call compile,$(WEB_BUILD),Building the browser edition into $(WEB_BUILD)/site/...)
+
+web-serve: web
+	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server --bind 127.0.0.1 --directory "$(WEB_BUILD)/site" $(WEB_PORT)
+
+# The browser edition measured in headless Chromium (bench/web/).
+bench-web: web
+	@scripts/install-test-deps
+	@node bench/web/measure.js "$(WEB_BUILD)"
+
 # The README's pictures, docs/play.svg and docs/end.svg, drawn from the game's own frames.
 pictures:
 	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
@@ -70,5 +92,8 @@ pictures:
 install-test-deps:
 	@scripts/install-test-deps
 
+install-web-deps:
+	@scripts/install-web-deps
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

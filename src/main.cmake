@@ -1,16 +1,5 @@
 # The game itself: the entry with its play and end loops.
 
-# The version line's text, fixed when the game is built: the source tree's revision, or the
-# project's version where the sources are not a git checkout of their own.
-set(KELVORN_VERSION_HEADER ${CMAKE_CURRENT_BINARY_DIR}/generated/kelvorn_version.hpp)
-find_package(Git QUIET)
-add_custom_target(kelvorn_version
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${KELVORN_VERSION_HEADER}
-          -DFALLBACK=${PROJECT_VERSION} -DGIT_EXECUTABLE=${GIT_EXECUTABLE}
-          -P ${PROJECT_SOURCE_DIR}/cmake/kelvorn_version.cmake
-  BYPRODUCTS ${KELVORN_VERSION_HEADER}
-  VERBATIM)
-
 add_executable(kelvorn ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_include_directories(kelvorn PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(kelvorn PRIVATE kelvorn_frontend)

@@ -1,0 +1,61 @@
+# The browser edition: the web entry over the pure libraries, as a WebAssembly module shrunk by
+# wasm-opt, and the static site around it in site/: the page, its scripts and stylesheet, the
+# module and xterm.js with its stylesheet, installed by npm ci from the pinned package-lock.json.
+find_program(KELVORN_WASM_OPT wasm-opt REQUIRED)
+find_program(KELVORN_NPM npm REQUIRED)
+
+add_executable(kelvorn_web ${CMAKE_CURRENT_LIST_DIR}/web_entry.cpp)
+set_target_properties(kelvorn_web PROPERTIES OUTPUT_NAME kelvorn-unoptimized SUFFIX .wasm)
+target_include_directories(kelvorn_web PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_link_libraries(kelvorn_web PRIVATE kelvorn_frontend)
+target_link_options(kelvorn_web PRIVATE -Wl,-z,stack-size=1048576)
+add_dependencies(kelvorn_web kelvorn_version)
+kelvorn_warnings(kelvorn_web)
+
+set(KELVORN_SITE ${CMAKE_BINARY_DIR}/site)
+set(npm_dir ${CMAKE_BINARY_DIR}/npm)
+set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
+set(npm_stamp ${npm_dir}/node_modules/.package-lock.json)
+file(MAKE_DIRECTORY ${npm_dir})
+
+add_custom_command(
+  OUTPUT ${KELVORN_SITE}/kelvorn.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVORN_SITE}
+  COMMAND ${KELVORN_WASM_OPT} -Oz --strip-debug --strip-producers $<TARGET_FILE:kelvorn_web>
+          -o ${KELVORN_SITE}/kelvorn.wasm
+  DEPENDS kelvorn_web
+  COMMENT "Shrinking the WebAssembly module"
+  VERBATIM)
+
+# npm ci in the build folder: the source tree gets no node_modules. The tests take
+# playwright-core from here too.
+add_custom_command(
+  OUTPUT ${npm_stamp}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/package.json
+          ${PROJECT_SOURCE_DIR}/package-lock.json ${npm_dir}
+  COMMAND ${KELVORN_NPM} ci --no-audit --no-fund --loglevel=error
+  WORKING_DIRECTORY ${npm_dir}
+  DEPENDS ${PROJECT_SOURCE_DIR}/package.json ${PROJECT_SOURCE_DIR}/package-lock.json
+  COMMENT "Installing the pinned npm packages (npm ci)"
+  VERBATIM)
+
+set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js)
+set(site_files)
+foreach(file ${page_files})
+  list(APPEND site_files ${KELVORN_SITE}/${file})
+  add_custom_command(
+    OUTPUT ${KELVORN_SITE}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${file} ${KELVORN_SITE}/${file}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file}
+    VERBATIM)
+endforeach()
+add_custom_command(
+  OUTPUT ${KELVORN_SITE}/xterm.js ${KELVORN_SITE}/xterm.css
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/lib/xterm.js ${xterm_dir}/css/xterm.css
+          ${KELVORN_SITE}
+  DEPENDS ${npm_stamp}
+  VERBATIM)
+
+add_custom_target(kelvorn_site ALL
+  DEPENDS ${KELVORN_SITE}/kelvorn.wasm ${site_files} ${KELVORN_SITE}/xterm.js
+          ${KELVORN_SITE}/xterm.css)
