@@ -135,6 +135,7 @@ async function firstFrameOf(browser, url, loaded) {
   const pageFrame = median(results.page);
   const floorFrame = median(results.floor);
 
+  if (process.env.KELVORN_BENCH_VERBOSE) console.log(JSON.stringify({ page: results.page.map(Math.round), floor: results.floor.map(Math.round) }));
   console.log(`Medians of ${RUNS} runs, each in a fresh browser context (headless Chromium, 127.0.0.1):`);
   console.log(`  first play frame in the buffer: ${ms(pageFrame)}; floor page: ${ms(floorFrame)}` +
     ` (${(pageFrame / floorFrame).toFixed(2)} x; goal <= 1.2 x)`);

@@ -12,6 +12,8 @@
   // The alternate screen (no scrollback), the cursor hidden, bracketed paste on: a paste comes to
   // the game as one paste, which it ignores.
   const TAKE_SCREEN = '\x1b[?1049h\x1b[?25l\x1b[?2004h';
+  // ...and the normal screen back, empty, once the run is over.
+  const GIVE_BACK = '\x1b[?2004l\x1b[m\x1b[?1049l';
   // The keys the game uses, unmodified; every other key stays the browser's (shortcuts included).
   const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'p', 'v', 'q']);
 
@@ -32,32 +34,45 @@
       'A current Firefox, Chrome, Edge or Safari has it.');
     return;
   }
-  if (typeof Terminal !== 'function' || typeof KelvornModule !== 'object') {
+  if (typeof KelvornModule !== 'object') {
     showMessage('Kelvorn could not be loaded: a script of the page is missing. Reload the page to try again.');
     return;
   }
 
-  // Fetched while the terminal is set up.
+  // The module is fetched and compiled while the terminal emulator's script loads: this script
+  // comes first, and sets the terminal up once every script of the page has run.
   const loading = fetch('kelvorn.wasm').then((response) => KelvornModule.load(response, (line) => console.error(line)));
+  loading.catch(() => {}); // reported once the page is set up
+  if (typeof Terminal === 'function') {
+    setUp();
+  } else {
+    document.addEventListener('DOMContentLoaded', setUp);
+  }
 
-  const terminal = new Terminal({
-    cols: COLUMNS,
-    rows: ROWS,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-    fontSize: 15,
-    scrollback: 0,
-    cursorBlink: false,
-    cursorInactiveStyle: 'none',
-    theme: { background: '#000000', foreground: '#d0d0d0' },
-  });
-  window.kelvornTerminal = terminal;
-  terminal.open(screenElement);
-  terminal.attachCustomKeyEventHandler(
-    (event) => GAME_KEYS.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey);
-  terminal.write(TAKE_SCREEN);
-  terminal.focus();
+  const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace';
+  let terminal = null;
 
-  // The largest font that shows the whole screen, and how many cells fit at the smallest one.
+  // A cell's size per pixel of font size, measured once on a line of the font.
+  let cellPerPixel = null;
+  function measureFont() {
+    const probe = document.createElement('span');
+    probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px;' +
+      `font-family:${FONT_FAMILY}`;
+    probe.textContent = 'W'.repeat(COLUMNS);
+    document.body.appendChild(probe);
+    const box = probe.getBoundingClientRect();
+    probe.remove();
+    return { width: box.width / COLUMNS / 100, height: box.height / 100 };
+  }
+  // The largest font size at which the whole screen fits the window, by that measure.
+  function fontForWindow() {
+    cellPerPixel = cellPerPixel || measureFont();
+    const size = Math.floor(Math.min(window.innerWidth / (COLUMNS * cellPerPixel.width),
+      window.innerHeight / (ROWS * cellPerPixel.height)));
+    return Math.max(SMALLEST_FONT, Math.min(LARGEST_FONT, size));
+  }
+
+  // The terminal's own cell size at the font size it has.
   function cellSize() {
     const box = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
     return { width: box.width / terminal.cols, height: box.height / terminal.rows };
@@ -66,27 +81,18 @@
     if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
     return cellSize();
   }
+  // The font that shows the whole screen (checked on the terminal itself, one size smaller where
+  // the measure was generous); where even the smallest legible font cannot, the game gets the
+  // cells that fit and shows its own size notice.
   function fit() {
     const width = window.innerWidth;
     const height = window.innerHeight;
-    const reference = setFont(terminal.options.fontSize);
-    const scale = Math.min(width / (COLUMNS * reference.width), height / (ROWS * reference.height));
-    let size = Math.max(SMALLEST_FONT, Math.min(LARGEST_FONT, Math.floor(terminal.options.fontSize * scale)));
+    let size = fontForWindow();
     let cell = setFont(size);
     while (size > SMALLEST_FONT && (cell.width * COLUMNS > width || cell.height * ROWS > height)) {
       size -= 1;
       cell = setFont(size);
     }
-    while (size < LARGEST_FONT) {
-      const larger = setFont(size + 1);
-      if (larger.width * COLUMNS > width || larger.height * ROWS > height) {
-        setFont(size);
-        break;
-      }
-      size += 1;
-    }
-    // Where even the smallest font cannot show it all, the game gets the cells that fit and shows
-    // its own size notice.
     const columns = Math.max(1, Math.min(COLUMNS, Math.floor(width / cell.width)));
     const rows = Math.max(1, Math.min(ROWS, Math.floor(height / cell.height)));
     if (columns !== terminal.cols || rows !== terminal.rows) terminal.resize(columns, rows);
@@ -96,10 +102,15 @@
   let game = null;
   let timer = null;
 
+  function stopTerminal() {
+    if (terminal) terminal.dispose();
+    terminal = null;
+  }
+
   function fail(error) {
     clearTimeout(timer);
     game = null;
-    terminal.dispose();
+    stopTerminal();
     showMessage(`Kelvorn stopped: ${error.message}. Reload the page to play again.`);
   }
 
@@ -135,54 +146,83 @@
     return new URLSearchParams(window.location.search).get('name') || '';
   }
 
+  // The font was chosen by measure: the terminal itself checks it once the first frame is out.
+  function refit() {
+    if (!terminal) return;
+    const before = [terminal.cols, terminal.rows];
+    const { columns, rows } = fit();
+    if (game && (columns !== before[0] || rows !== before[1])) {
+      game.resize(columns, rows);
+      if (!game.over()) pump();
+    }
+  }
+
   function newGame() {
     overElement.hidden = true;
+    terminal.write(TAKE_SCREEN);
     game.start(playerName(), performance.now());
-    const { columns, rows } = fit();
-    game.resize(columns, rows);
-    terminal.focus();
+    game.resize(terminal.cols, terminal.rows);
     pump();
+    terminal.focus();
   }
 
   function offerNewGame() {
+    terminal.write(GIVE_BACK);
     overElement.hidden = false;
     newGameButton.focus();
   }
 
-  newGameButton.addEventListener('click', () => {
-    try {
-      newGame();
-    } catch (error) {
-      fail(error);
-    }
-  });
+  function guarded(action) {
+    return (...values) => {
+      try {
+        action(...values);
+      } catch (error) {
+        fail(error);
+      }
+    };
+  }
 
-  terminal.onData((data) => {
-    if (!game || game.over()) return;
-    try {
+  function setUp() {
+    if (typeof Terminal !== 'function') {
+      showMessage('Kelvorn could not be loaded: a script of the page is missing. Reload the page to try again.');
+      return;
+    }
+    terminal = new Terminal({
+      cols: COLUMNS,
+      rows: ROWS,
+      fontFamily: FONT_FAMILY,
+      fontSize: fontForWindow(),
+      scrollback: 0,
+      cursorBlink: false,
+      cursorInactiveStyle: 'none',
+      theme: { background: '#000000', foreground: '#d0d0d0' },
+    });
+    window.kelvornTerminal = terminal;
+    terminal.open(screenElement);
+    terminal.attachCustomKeyEventHandler(
+      (event) => GAME_KEYS.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey);
+
+    terminal.onData(guarded((data) => {
+      if (!game || game.over()) return;
       game.feed(data, performance.now());
       pump();
-    } catch (error) {
-      fail(error);
-    }
-  });
-
-  window.addEventListener('resize', () => {
-    if (!game) return;
-    try {
+    }));
+    window.addEventListener('resize', guarded(() => {
+      if (!terminal) return;
       const { columns, rows } = fit();
+      if (!game) return;
       game.resize(columns, rows);
       if (!game.over()) pump();
-    } catch (error) {
-      fail(error);
-    }
-  });
+    }));
+    requestAnimationFrame(guarded(refit));
+    newGameButton.addEventListener('click', guarded(newGame));
 
-  loading.then((loaded) => {
-    game = loaded;
-    newGame();
-  }, (error) => {
-    terminal.dispose();
-    showMessage(`Kelvorn could not be loaded (${error.message}). Reload the page to try again.`);
-  });
+    loading.then((loaded) => {
+      game = loaded;
+      guarded(newGame)();
+    }, (error) => {
+      stopTerminal();
+      showMessage(`Kelvorn could not be loaded (${error.message}). Reload the page to try again.`);
+    });
+  }
 })();

@@ -191,6 +191,7 @@ const cases = {
     await page.keyboard.press('q');
     await page.locator('#new-game').waitFor({ state: 'visible', timeout: 2000 });
     assert.equal(await page.evaluate(() => document.activeElement.id), 'new-game');
+    assert.equal((await screen(page)).join('').trim(), '', 'the terminal is given back, empty');
     await page.keyboard.press('Enter');
     await waitForText(page, 'Health');
     await assertWholePlayScreen(page);

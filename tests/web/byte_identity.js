@@ -89,7 +89,7 @@ async function playInWebAssembly(script) {
 }
 
 function shown(bytes) {
-  return JSON.stringify(bytes.toString('latin1'));
+  return JSON.stringify(bytes.toString('utf8'));
 }
 
 (async () => {
