@@ -18,6 +18,9 @@
     }
   }
 
+  // Web Crypto: a global in browsers and in node from version 19 on, node's module before.
+  const webCrypto = typeof crypto !== 'undefined' ? crypto : require('crypto').webcrypto;
+
   // The imports for a module whose memory `memory()` gives once it is instantiated. Lines the
   // module writes to stderr are kept (the last one explains an exit) and passed to `log`.
   function wasiImports(memory, log) {
@@ -55,7 +58,7 @@
       random_get(pointer, length) {
         // getRandomValues fills at most 65536 bytes a call.
         for (let done = 0; done < length; done += 65536) {
-          crypto.getRandomValues(bytes(pointer + done, Math.min(65536, length - done)));
+          webCrypto.getRandomValues(bytes(pointer + done, Math.min(65536, length - done)));
         }
         return SUCCESS;
       },
