@@ -24,7 +24,9 @@ file(CREATE_LINK ${KELVORN_WASI_INCLUDE} ${sysroot}/include SYMBOLIC)
 file(CREATE_LINK ${KELVORN_WASI_LIB} ${sysroot}/lib/wasm32-wasi SYMBOLIC)
 set(CMAKE_SYSROOT ${sysroot})
 
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+# No exceptions and no run-time type information: nothing here needs them, and the module is
+# smaller without. (`make web` builds MinSizeRel: the download counts more than the speed.)
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-mexec-model=reactor")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
