@@ -177,6 +177,51 @@ const cases = {
     assert.deepEqual(seen, cases);
   },
 
+  async no_burst_after_background(browser) {
+    // Counts the passes the page runs, through its own loader.
+    const countPasses = () => {
+      let real;
+      Object.defineProperty(window, 'KelvornModule', {
+        configurable: true,
+        get: () => real,
+        set(module) {
+          real = {
+            ...module,
+            async load(...values) {
+              const game = await module.load(...values);
+              const step = game.step.bind(game);
+              window.passes = 0;
+              game.step = (now) => {
+                const ran = step(now);
+                if (ran) window.passes += 1;
+                return ran;
+              };
+              return game;
+            },
+          };
+        },
+      });
+    };
+    const page = await open(browser, {
+      setup: async (p, context) => {
+        await context.clock.install();
+        await context.addInitScript(countPasses);
+      },
+    });
+    await waitForText(page, 'Health');
+    await page.clock.pauseAt(Date.now() + 1000);
+    const passes = () => page.evaluate(() => window.passes);
+    // A tab in the background for a minute, whose timer fires once on its return: one pass.
+    const before = await passes();
+    await page.clock.fastForward(60000);
+    assert.equal(await passes() - before, 1, 'passes on the return');
+    // Then the pace again: a pass every 100 ms.
+    const resumed = await passes();
+    await page.clock.runFor(1000);
+    const paced = await passes() - resumed;
+    assert.ok(paced >= 9 && paced <= 11, `passes in one second: ${paced}`);
+  },
+
   async end_and_new_game(browser) {
     const page = await open(browser);
     await waitForText(page, 'Health');
