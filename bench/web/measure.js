@@ -142,8 +142,10 @@ async function firstFrameOf(browser, url, loaded) {
   console.log(`  what the page loads, gzipped: ${kb(total)} (goal <= 200 kB); the module: ${kb(wasm.gzip)}` +
     ` (${kb(wasm.raw)} raw; goal <= 60 kB)`);
   for (const s of sizes) console.log(`    ${s.file}: ${kb(s.gzip)} gzipped, ${kb(s.raw)} raw`);
-  console.log(`  keydown to terminal write: median ${ms(median(results.keyToWrite))},` +
-    ` largest ${ms(Math.max(...results.keyToWrite))} over ${results.keyToWrite.length} keys (goal <= 2 ms)`);
+  const keys = [...results.keyToWrite].sort((a, b) => a - b);
+  console.log(`  keydown to terminal write: median ${ms(median(keys))},` +
+    ` 90th percentile ${ms(keys[Math.floor(keys.length * 0.9)])}, largest ${ms(keys[keys.length - 1])}` +
+    ` over ${keys.length} keys (goal <= 2 ms)`);
   console.log(`  terminal writes in 2 s of idling: median ${median(results.idleWrites)}` +
     ` (runs: ${results.idleWrites.join(' ')}; bytes: ${results.idleBytes.join(' ')}; goal 0 with no monster in sight)`);
 })().catch((error) => {
