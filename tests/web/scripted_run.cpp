@@ -2,6 +2,8 @@
 // session and the renderer, as the browser's driver does, and writes every frame's bytes to
 // stdout. byte_identity.js plays the same script through the WebAssembly module and compares.
 //   kelvorn-scripted-run SCRIPT > bytes
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "frontend/player_name.hpp"
 #include "frontend/session.hpp"
