@@ -8,6 +8,11 @@ set(KELVORN_WEB ON CACHE BOOL "Build the browser edition" FORCE)
 
 find_program(KELVORN_WASM_CLANG NAMES clang++-14 clang++ REQUIRED)
 set(CMAKE_CXX_COMPILER ${KELVORN_WASM_CLANG})
+# The libraries need LLVM's archiver: GNU ar leaves WebAssembly archives without an index.
+find_program(KELVORN_WASM_AR NAMES llvm-ar-14 llvm-ar REQUIRED)
+find_program(KELVORN_WASM_RANLIB NAMES llvm-ranlib-14 llvm-ranlib REQUIRED)
+set(CMAKE_AR ${KELVORN_WASM_AR} CACHE FILEPATH "The archiver for WebAssembly libraries" FORCE)
+set(CMAKE_RANLIB ${KELVORN_WASM_RANLIB} CACHE FILEPATH "The archive indexer" FORCE)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_EXECUTABLE_SUFFIX .wasm)
 # The compiler checks only compile: a module links against the exports it is given.
