@@ -86,6 +86,10 @@ void play(game::Game& game) {
 }  // namespace
 
 int main() {
+    if (const auto unfit = tui::unfit_terminal(tui::process_colour_environment())) {
+        std::fprintf(stderr, "Error: %.*s\n", static_cast<int>(unfit->size()), unfit->data());
+        return 1;
+    }
     game::Game game(player::Player(player_name::lookup(), player::PLAYER_START_LIFE));
 
     // From here on every way out gives the terminal back: internal errors, terminating signals
