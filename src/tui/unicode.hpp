@@ -1,6 +1,7 @@
-// Just enough Unicode for a character-cell screen: the layer's one UTF-8 decoder and what each
-// code point is to a cell (its columns, or that it never enters one), from one generated table.
-// No grapheme clusters, no normalisation, no terminal I/O.
+// Just enough Unicode for a character-cell screen: the layer's one UTF-8 decoder, what each code
+// point is to a cell (its columns, or that it never enters one) from one generated table, and which
+// code points terminals with older tables cannot measure. No grapheme clusters, no normalisation,
+// no terminal I/O.
 #pragma once
 
 #include <cstddef>
