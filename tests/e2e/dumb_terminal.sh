@@ -14,7 +14,10 @@ grep -qxE 'Error: .*TERM=dumb.* cannot show the game.*' "$WORK/stderr" ||
     fail "no 'Error: ... cannot show the game' on stderr: $(cat "$WORK/stderr")"
 printf 'after the game\n' >"$(tm display -p '#{pane_tty}')"
 wait_for "after the game"
-until grep -qF "after the game" "$WORK/output" 2>/dev/null; do sleep 0.05; done
+for _ in $(seq 100); do
+    grep -qF "after the game" "$WORK/output" 2>/dev/null && break
+    sleep 0.05
+done
 [[ $(cat "$WORK/output") == $'after the game\r' ]] ||
     fail "the game wrote to the screen: $(cat -v "$WORK/output")"
 expect_terminal_restored
