@@ -1,6 +1,6 @@
 // The play screen: the map view on the left and, on the right, the status panel above the message
 // panel, 120 x 43 cells centred in the frame, or a size notice when the frame is smaller. It reads
-// the game and changes nothing; the map itself is the level widget's, the loop is the entry's.
+// the game and changes nothing; the map itself is the level widget's, the loop is the session's.
 #pragma once
 
 #include <cstdint>
