@@ -26,8 +26,8 @@ struct CellLook {
 
 inline constexpr std::size_t CELL_TYPE_COUNT = 7;  // Start ... Undiscovered
 
-// The map's symbols and colours, indexed by the cell type's value. Walls show as solid blocks,
-// floors as black cells.
+// The map's one table of symbols and colours, indexed by the cell type's value: the map view
+// draws from it and kelvorn-map prints from it.
 inline constexpr std::array<CellLook, CELL_TYPE_COUNT> CELL_LOOKS = {{
     {"\u03b1", tui::WHITE, tui::BLACK},  // Start: α
     {"\u03a9", tui::WHITE, tui::BLACK},  // Exit: Ω
