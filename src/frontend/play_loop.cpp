@@ -7,6 +7,7 @@ namespace {
 
 using game::Offset;
 
+// The step an arrow key makes: x grows to the right, y downwards.
 std::optional<Offset> arrow_step(tui::Key key) {
     switch (key) {
         case tui::Key::Left:
