@@ -1,6 +1,6 @@
 // One pass of the play loop without the terminal: the key table (arrows, `p`, `v`, `q`) mapped to
 // the game's calls, then the level's tick and the check whether play goes on. Waiting for input,
-// drawing and the tick counter belong to the entry; the rules themselves to the game.
+// drawing and the tick counter belong to the session; the rules themselves to the game.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 namespace kelvorn::play_loop {
 
 enum class PassOutcome : std::uint8_t {
-    Continue,  // play goes on: the entry adds 1 to the tick and starts the next pass
+    Continue,  // play goes on: the session adds 1 to the tick
     Quit,      // `q` was pressed: the pass ended before the level's tick
     GameOver,  // the player died or won in this pass
 };
