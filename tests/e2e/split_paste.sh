@@ -10,7 +10,9 @@ paste=(1b 5b 32 30 30 7e 71 71 1b 5b 32 30 31 7e)
 games=0
 for filler in 4090 4091 4092 4093 4094 4090 4091 4092 4093 4094; do
     games=$((games + 1))
+    # A server of its own for each game (a killed one may still be going away).
     tm kill-server >/dev/null 2>&1 || true
+    SOCKET="$SOCKET-$games"
     rm -f "$WORK"/status "$WORK"/stty.*
     start 130 45
     wait_for "Health: 30 of 30"
