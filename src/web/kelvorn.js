@@ -9,6 +9,7 @@
   const ROWS = 43;
   const SMALLEST_FONT = 7; // px: below this the text is no longer legible
   const LARGEST_FONT = 40;
+  const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace';
   // The alternate screen (no scrollback), the cursor hidden, bracketed paste on: a paste comes to
   // the game as one paste, which it ignores.
   const TAKE_SCREEN = '\x1b[?1049h\x1b[?25l\x1b[?2004h';
@@ -39,17 +40,6 @@
     return;
   }
 
-  // The module is fetched and compiled while the terminal emulator's script loads: this script
-  // comes first, and sets the terminal up once every script of the page has run.
-  const loading = fetch('kelvorn.wasm').then((response) => KelvornModule.load(response, (line) => console.error(line)));
-  loading.catch(() => {}); // reported once the page is set up
-  if (typeof Terminal === 'function') {
-    setUp();
-  } else {
-    document.addEventListener('DOMContentLoaded', setUp);
-  }
-
-  const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace';
   let terminal = null;
 
   // A cell's size per pixel of font size, measured once on a line of the font.
@@ -224,5 +214,15 @@
       stopTerminal();
       showMessage(`Kelvorn could not be loaded (${error.message}). Reload the page to try again.`);
     });
+  }
+
+  // The module is fetched and compiled while the terminal emulator's script loads: this script
+  // comes first, and sets the terminal up once every script of the page has run.
+  const loading = fetch('kelvorn.wasm').then((response) => KelvornModule.load(response, (line) => console.error(line)));
+  loading.catch(() => {}); // reported once the page is set up
+  if (typeof Terminal === 'function') {
+    setUp();
+  } else {
+    document.addEventListener('DOMContentLoaded', setUp);
   }
 })();
