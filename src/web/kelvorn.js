@@ -15,6 +15,7 @@
   const TAKE_SCREEN = '\x1b[?1049h\x1b[?25l\x1b[?2004h';
   // ...and the normal screen back, empty, once the run is over.
   const GIVE_BACK = '\x1b[?2004l\x1b[m\x1b[?1049l';
+  const PASTE_START = '\x1b[200~';
   // The keys the game uses, unmodified; every other key stays the browser's (shortcuts included).
   const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'p', 'v', 'q']);
 
@@ -189,11 +190,18 @@
     });
     window.kelvornTerminal = terminal;
     terminal.open(screenElement);
-    terminal.attachCustomKeyEventHandler(
-      (event) => GAME_KEYS.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey);
-
+    // The terminal hands over what a game key typed, and pastes (bracketed, which the game
+    // ignores). Text that comes in without a key (dropped, inserted, composed) is not the game's.
+    let keyTyped = false;
+    terminal.attachCustomKeyEventHandler((event) => {
+      const ours = GAME_KEYS.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey;
+      keyTyped = ours && event.type !== 'keyup';
+      return ours;
+    });
     terminal.onData(guarded((data) => {
-      if (!game || game.over()) return;
+      const typed = keyTyped;
+      keyTyped = false;
+      if (!game || game.over() || (!typed && !data.startsWith(PASTE_START))) return;
       game.feed(data, performance.now());
       pump();
     }));

@@ -142,14 +142,23 @@ const cases = {
   },
 
   async paste_does_nothing(browser) {
-    const page = await open(browser);
+    const page = await open(browser, {
+      setup: (p, context) => context.grantPermissions(['clipboard-read', 'clipboard-write'],
+        { origin: server.url.replace(/\/$/, '') }),
+    });
     await waitForText(page, 'Health');
+    // Ctrl+V is the browser's: it pastes the clipboard into the terminal.
+    await page.evaluate(() => navigator.clipboard.writeText('q'));
+    await page.keyboard.press('Control+V');
     await page.evaluate(() => {
       const data = new DataTransfer();
       data.setData('text/plain', 'q');
       document.activeElement.dispatchEvent(
         new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     });
+    // The same through the terminal's own paste, and text put in without a key.
+    await page.evaluate(() => window.kelvornTerminal.paste('q'));
+    await page.keyboard.insertText('q');
     await page.waitForTimeout(400);
     const text = (await screen(page)).join('\n');
     assert.ok(text.includes('Health') && !text.includes('Game ended'), `after the paste:\n${text}`);
