@@ -212,6 +212,12 @@
       game.resize(columns, rows);
       if (!game.over()) pump();
     }));
+    // The keys stay with the game while it runs, wherever on the page the player clicks.
+    const keepFocus = () => {
+      if (terminal && game && !game.over()) terminal.focus();
+    };
+    document.addEventListener('mouseup', keepFocus);
+    window.addEventListener('focus', keepFocus);
     requestAnimationFrame(guarded(refit));
     newGameButton.addEventListener('click', guarded(newGame));
 

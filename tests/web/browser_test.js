@@ -114,6 +114,8 @@ const cases = {
   async arrow_moves_player(browser) {
     const page = await open(browser);
     await waitForText(page, 'Health');
+    // A click on the page around the terminal leaves the keys with the game.
+    await page.mouse.click(2, 2);
     for (const key of ['ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp']) {
       const before = await player(page);
       await page.keyboard.press(key);
