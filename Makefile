@@ -22,7 +22,7 @@ configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
 	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2)
 compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
-.PHONY: all run test test-libcxx fuzz bench pictures install-test-deps clean
+.PHONY: all run test test-libcxx fuzz bench pictures package dist install-test-deps clean
 
 # The game and its tools: what `cmake --install` puts in place.
 all:
@@ -66,6 +66,22 @@ pictures:
 	@mkdir -p docs
 	@"$(BUILD)/tools/kelvorn-pictures" docs
 	@echo "Wrote docs/play.svg and docs/end.svg."
+
+# The Debian package, build/kelvorn_<version>_<arch>.deb (cmake/package.cmake): only the game and
+# kelvorn-map are built for it.
+package:
+	@scripts/install-test-deps package
+	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(BUILD),Building the game and kelvorn-map...,--target kelvorn kelvorn-map)
+	@$(QUIETLY) $(BUILD)/package.log "Making the Debian package..." \
+		cpack --config "$(BUILD)/CPackConfig.cmake" -B "$(BUILD)"
+	@sed -n 's|^CPack: - package: \(.*\) generated\.$$|Wrote \1.|p' "$(BUILD)/package.log"
+
+# The source release, build/kelvorn-<version>.tar.gz: the committed sources with their version
+# baked in (cmake/dist.cmake), for building where there is no git.
+dist:
+	@mkdir -p "$(BUILD)"
+	@cmake -DSOURCE_DIR=. -DOUTPUT_DIR="$(BUILD)" -P cmake/dist.cmake
 
 install-test-deps:
 	@scripts/install-test-deps
