@@ -47,8 +47,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Only the package's own component, from this build.
+# Only the package's own component, from this build as it is: CPack builds nothing first, so the
+# version it reads is the one in the game it packs (`make package` builds what the package needs).
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};deb;/")
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # Read by package_config.cmake when the package is made.
 get_target_property(CPACK_KELVORN_VERSION_FILE kelvorn_version KELVORN_TEXT_FILE)
