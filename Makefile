@@ -68,11 +68,12 @@ pictures:
 	@echo "Wrote docs/play.svg and docs/end.svg."
 
 # The Debian package, build/kelvorn_<version>_<arch>.deb (cmake/package.cmake): only the game and
-# kelvorn-map are built for it.
+# kelvorn-map are built for it. An older package goes, so build/kelvorn_*.deb names just one.
 package:
 	@scripts/install-test-deps package
 	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
 	@$(call compile,$(BUILD),Building the game and kelvorn-map...,--target kelvorn kelvorn-map)
+	@rm -f "$(BUILD)"/kelvorn_*.deb
 	@$(QUIETLY) $(BUILD)/package.log "Making the Debian package..." \
 		cpack --config "$(BUILD)/CPackConfig.cmake" -B "$(BUILD)"
 	@sed -n 's|^CPack: - package: \(.*\) generated\.$$|Wrote \1.|p' "$(BUILD)/package.log"

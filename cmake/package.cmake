@@ -6,9 +6,12 @@
 # The package's version is the game's: the text the build baked into the game (written beside its
 # header), turned into a Debian version when the package is made (cmake/package_config.cmake).
 #
-# lintian (run by `make test`) finds no error and no warning in it; its notes at the info level
-# left in place are these (`lintian -I`):
-#   - hardening-no-fortify-functions: the game calls none of the C library's checked functions.
+# lintian (run by `make test`) finds no error and no warning in it, so no warning is overridden.
+# Its notes at the info level (`lintian -I`) are left as they are:
+#   - binary-has-unneeded-section .comment: the compiler's name, from the runtime objects linked in.
+#   - desktop-entry-lacks-icon-entry: the game has no icon; the terminal it opens in shows its own.
+#   - hardening-no-bindnow, hardening-no-fortify-functions: the build adds no hardening flags of its
+#     own; a packager passes Debian's (dpkg-buildflags) in CMAKE_CXX_FLAGS and the linker flags.
 
 set(KELVORN_PACKAGE_MAINTAINER "The Kelvorn developers <kelvorn@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
