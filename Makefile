@@ -79,9 +79,10 @@ package:
 	@sed -n 's|^CPack: - package: \(.*\) generated\.$$|Wrote \1.|p' "$(BUILD)/package.log"
 
 # The source release, build/kelvorn-<version>.tar.gz: the committed sources with their version
-# baked in (cmake/dist.cmake), for building where there is no git.
+# baked in (cmake/dist.cmake), for building where there is no git. An older one goes.
 dist:
 	@mkdir -p "$(BUILD)"
+	@rm -f "$(BUILD)"/kelvorn-*.tar.gz
 	@cmake -DSOURCE_DIR=. -DOUTPUT_DIR="$(BUILD)" -P cmake/dist.cmake
 
 install-test-deps:
