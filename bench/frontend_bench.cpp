@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "frontend/end_screen.hpp"
-#include "frontend/play_loop.hpp"
 #include "frontend/play_screen.hpp"
+#include "frontend/session.hpp"
 #include "rules/game.hpp"
 #include "rules/level.hpp"
 #include "rules/player.hpp"
@@ -16,6 +16,7 @@
 #include "rules/random.hpp"
 #include "tui/encoder.hpp"
 #include "tui/frame.hpp"
+#include "tui/renderer.hpp"
 
 namespace {
 
@@ -35,18 +36,16 @@ game::Game make_game(Setting setting, int messages = 0) {
     return game;
 }
 
-// The terminal's two frames: the one on screen and the one being drawn.
+// The screen as the drivers keep it: the renderer at 120 x 43, and the bytes of the last frame.
 struct Screen {
-    tui::Frame previous{120, 43};
-    tui::Frame next{120, 43};
-    std::string bytes;
+    tui::Renderer renderer;
+    std::string_view bytes;
+
+    Screen() { renderer.set_size({120, 43}); }
 
     template <class Fill>
     void pass(Fill&& fill) {
-        next.reset(120, 43);
-        fill(next);
-        tui::encode_diff(&previous, next, bytes);
-        std::swap(previous, next);
+        bytes = renderer.render(fill);
     }
 };
 
@@ -95,17 +94,16 @@ BENCHMARK(BM_IdlePass)
     ->Arg(static_cast<int>(Setting::NewGame))
     ->Arg(static_cast<int>(Setting::AllDiscovered));
 
-// The full pass the play loop makes while idle, level tick included, on the generated dungeon.
+// The full pass the session makes while idle, level tick included, on the generated dungeon.
 void BM_IdlePassWithTick(benchmark::State& state) {
-    game::Game game = make_game(Setting::NewGame);
+    session::Session session(make_game(Setting::NewGame), "bench", session::Time{0});
     Screen screen;
-    const auto fill = [&](tui::Frame& frame) { play_screen::draw_play_screen(frame, game); };
-    tick::Tick tick = 1;
+    const auto fill = [&](tui::Frame& frame) { session.draw(frame); };
     std::size_t bytes = 0;
     for (auto _ : state) {
         screen.pass(fill);
         bytes += screen.bytes.size();
-        play_loop::run_pass(game, std::nullopt, tick++, "bench");
+        session.step(session.deadline());
     }
     state.counters["bytes_per_pass"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);

@@ -1,4 +1,4 @@
-# The game itself: the entry with its play and end loops.
+# The game itself: the terminal driver of the session.
 
 # The version line's text, fixed when the game is built (cmake/version.cmake has the rules), and
 # the same text alone for the package.
@@ -16,7 +16,7 @@ set_target_properties(kelvorn_version PROPERTIES KELVORN_TEXT_FILE ${KELVORN_VER
 
 add_executable(kelvorn ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_include_directories(kelvorn PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_link_libraries(kelvorn PRIVATE kelvorn_frontend)
+target_link_libraries(kelvorn PRIVATE kelvorn_frontend kelvorn_posix)
 add_dependencies(kelvorn kelvorn_version)
 kelvorn_warnings(kelvorn)
 if(NOT KELVORN_SANITIZE AND NOT KELVORN_FUZZ AND NOT KELVORN_LIBCXX)

@@ -1,65 +1,64 @@
-// The entry: finds the player's name, builds the whole game before the terminal is touched, takes
-// the terminal over and runs the play loop and the end loop, then gives the terminal back. The
-// rules live in the game, the screens in frontend/, the terminal handling in tui/.
-#include <chrono>
+// The terminal driver: checks the terminal, builds the whole game before the terminal is touched,
+// takes the terminal over and drives one session (wait for input or the session's deadline, feed,
+// step, draw, write) until the run is over, then gives the terminal back. The run itself lives in
+// the session, the rules in the game, the terminal's system calls in posix/.
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
-#include "frontend/end_screen.hpp"
-#include "frontend/play_loop.hpp"
-#include "frontend/play_screen.hpp"
 #include "frontend/player_name.hpp"
+#include "frontend/session.hpp"
 #include "kelvorn_version.hpp"
+#include "posix/account.hpp"
+#include "posix/restore.hpp"
+#include "posix/terminal.hpp"
 #include "rules/fatal.hpp"
 #include "rules/game.hpp"
 #include "rules/player.hpp"
-#include "rules/tick.hpp"
 #include "tui/colour_mode.hpp"
-#include "tui/keys.hpp"
-#include "tui/restore.hpp"
-#include "tui/terminal.hpp"
+#include "tui/renderer.hpp"
 
 namespace {
 
 using namespace kelvorn;
-using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds PLAY_WAIT = 100ms;
-constexpr std::chrono::milliseconds END_WAIT = 16ms;
+std::string account_player_name() {
+    const posix::Account account = posix::current_account();
+    return player_name::choose(account.gecos, account.login);
+}
 
-// The two loops, on a terminal already taken over.
-void run_loops(tui::Terminal& terminal, game::Game& game) {
-    terminal.clear();
-    const auto start = std::chrono::steady_clock::now();
-    tick::Tick tick = 0;
-
-    for (;;) {
-        terminal.draw([&](tui::Frame& frame) { play_screen::draw_play_screen(frame, game); });
-        std::optional<tui::Event> event;
-        if (terminal.wait_for_event(PLAY_WAIT)) {
-            event = terminal.read_event();
+// Draws the session's screen at the terminal's size and writes what changed. On the end screen a
+// frame that could not be shown is simply shown again, in full, after the next pass.
+void show(const session::Session& session, posix::Terminal& terminal, tui::Renderer& renderer) {
+    try {
+        renderer.set_size(terminal.size());
+        terminal.write_frame(renderer.render([&](tui::Frame& frame) { session.draw(frame); }));
+    } catch (const std::system_error&) {
+        renderer.repaint();
+        if (session.playing()) {
+            throw;
         }
-        if (play_loop::run_pass(game, event, tick, version::TEXT) !=
-            play_loop::PassOutcome::Continue) {
-            break;
-        }
-        ++tick;
     }
+}
 
-    const std::chrono::nanoseconds play_time = std::chrono::steady_clock::now() - start;
-    for (;;) {
-        try {
-            terminal.draw(
-                [&](tui::Frame& frame) { end_screen::draw_end_screen(frame, game, play_time); });
-        } catch (const std::system_error&) {
-            // A frame of the end screen that could not be shown is simply shown again next pass.
+// One session on a terminal already taken over, until the run is over.
+void drive(game::Game game, posix::Terminal& terminal) {
+    session::Session session(std::move(game), std::string(version::TEXT), posix::now());
+    tui::Renderer renderer;
+    renderer.set_colour_mode(tui::colour_mode(tui::process_colour_environment()));
+    terminal.clear();
+    while (!session.over()) {
+        show(session, terminal, renderer);
+        const posix::Input input = terminal.wait(session.deadline());
+        const tui::Time now = posix::now();
+        if (input.repaint) {
+            renderer.repaint();
+            session.resize();
         }
-        if (terminal.wait_for_event(END_WAIT) &&
-            play_loop::is_press_of(terminal.read_event(), U'q')) {
-            break;
-        }
+        session.feed(input.bytes, now);
+        session.step(now);
     }
 }
 
@@ -67,18 +66,17 @@ void run_loops(tui::Terminal& terminal, game::Game& game) {
 // same exit sequence as every other (restore.hpp). Terminal failures leave as std::system_error,
 // with the terminal already given back: whatever the terminal object then says on its release
 // lands on the normal screen.
-void play(game::Game& game) {
+void play(game::Game game) {
     // Raw mode first: a game started in the background stops there (SIGTTOU) before it has
     // written anything, and takes the screen once it is brought to the foreground.
-    tui::enable_raw_mode();
-    tui::enter_full_screen();
-    tui::Terminal terminal;
-    terminal.set_colour_mode(tui::colour_mode(tui::process_colour_environment()));
+    posix::enable_raw_mode();
+    posix::enter_full_screen();
+    posix::Terminal terminal;
     try {
-        run_loops(terminal, game);
-        tui::give_back_terminal();
+        drive(std::move(game), terminal);
+        posix::give_back_terminal();
     } catch (const std::system_error&) {
-        tui::restore_terminal();
+        posix::restore_terminal();
         throw;
     }
 }
@@ -86,17 +84,24 @@ void play(game::Game& game) {
 }  // namespace
 
 int main() {
-    game::Game game(player::Player(player_name::lookup(), player::PLAYER_START_LIFE));
+    try {
+        // Nothing is written before both streams are known to be a terminal of some size.
+        posix::check_terminal();
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "Error: %s (os error %d)\n", error.what(), error.code().value());
+        return 1;
+    }
+    game::Game game(player::Player(account_player_name(), player::PLAYER_START_LIFE));
 
     // From here on every way out gives the terminal back: internal errors, terminating signals
     // and std::terminate go through the same idempotent restore; a stop (SIGTSTP) gives it back
     // and the continue takes it again.
-    fatal::set_restore_hook(&tui::restore_terminal);
-    tui::install_restore_handlers();
+    fatal::set_restore_hook(&posix::restore_terminal);
+    posix::install_restore_handlers();
     try {
-        play(game);
+        play(std::move(game));
     } catch (const std::system_error& error) {
-        tui::restore_terminal();
+        posix::restore_terminal();
         std::fprintf(stderr, "Error: %s (os error %d)\n", error.what(), error.code().value());
         return 1;
     }

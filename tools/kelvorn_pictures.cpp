@@ -1,6 +1,7 @@
 // kelvorn-pictures: the README's pictures of the game, made from the game's own frames. Plays a
-// seeded game for a while through the play loop's own passes (walking towards the nearest unknown
-// cells), then writes the play screen and, after a `q`, the end screen as SVG into a folder.
+// seeded game for a while through the session, as a terminal would (walking towards the nearest
+// unknown cells), then writes the play screen and, after a `q`, the end screen as SVG into a
+// folder.
 
 #include <array>
 #include <cerrno>
@@ -14,9 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/end_screen.hpp"
-#include "frontend/play_loop.hpp"
 #include "frontend/play_screen.hpp"
+#include "frontend/session.hpp"
 #include "rules/game.hpp"
 #include "rules/level.hpp"
 #include "rules/player.hpp"
@@ -39,7 +39,7 @@ constexpr std::uint64_t SEED = 7;
 constexpr std::string_view PLAYER_NAME = "Adventurer";
 constexpr int STEPS = 220;      // arrow presses before the picture of the play screen
 constexpr int IDLE_PASSES = 3;  // passes without a key after each press: the monsters move
-constexpr auto PASS_TIME = std::chrono::milliseconds(100);  // the play loop's wait for a key
+constexpr session::Time PASS_TIME = session::PLAY_PACE;  // the time between two passes
 constexpr std::uint16_t SCREEN_WIDTH = play_screen::MIN_TERMINAL_WIDTH;
 constexpr std::uint16_t SCREEN_HEIGHT = play_screen::MIN_TERMINAL_HEIGHT;
 
@@ -114,47 +114,44 @@ std::optional<tui::Key> next_arrow(const Level& level, GridPoint from) {
     return std::nullopt;
 }
 
-tui::Event press(tui::Key key) {
-    tui::Event event;
-    event.key.key = key;
-    return event;
-}
+// The session, fed as a player's terminal would feed it: every pass, with a key or without,
+// comes one pass time after the last.
+struct Player {
+    session::Time now{0};
+    session::Session session;
 
-tui::Event press_letter(char32_t letter) {
-    tui::Event event;
-    event.key.key = tui::Key::Char;
-    event.key.ch = letter;
-    return event;
-}
+    Player()
+        : session(game::Game(player::Player(PLAYER_NAME, player::PLAYER_START_LIFE)), {}, now) {}
 
-// Counts the play loop's passes, as the entry's tick does.
-struct Session {
-    game::Game game;
-    tick::Tick tick = 0;
-
-    play_loop::PassOutcome pass(const std::optional<tui::Event>& event) {
-        const play_loop::PassOutcome outcome = play_loop::run_pass(game, event, tick, {});
-        ++tick;
-        return outcome;
-    }
-    std::chrono::nanoseconds play_time() const {
-        return PASS_TIME * static_cast<std::int64_t>(tick);
+    // One pass: with the key's bytes when there is a key. False once the play loop is over.
+    bool pass(std::optional<tui::KeyEvent> key) {
+        now += PASS_TIME;
+        if (key) {
+            session.feed(tui::typed_bytes(*key), now);
+        }
+        session.step(now);
+        return session.playing();
     }
 };
 
+tui::KeyEvent press(tui::Key key, char32_t ch = 0) {
+    return tui::KeyEvent{key, ch, {}, {}};
+}
+
 // Walks towards the unknown for STEPS presses, with idle passes after each; stops early when
 // nothing is left to explore or the game is over.
-void explore(Session& session) {
+void explore(Player& player) {
     for (int step = 0; step < STEPS; ++step) {
-        const position::Position& at = session.game.player.position;
+        const game::Game& game = player.session.game();
+        const position::Position& at = game.player.position;
         const std::optional<tui::Key> arrow =
-            next_arrow(session.game.current_level(),
+            next_arrow(game.current_level(),
                        GridPoint{static_cast<std::int64_t>(at.x), static_cast<std::int64_t>(at.y)});
-        if (!arrow || session.pass(press(*arrow)) != play_loop::PassOutcome::Continue) {
+        if (!arrow || !player.pass(press(*arrow))) {
             return;
         }
         for (int idle = 0; idle < IDLE_PASSES; ++idle) {
-            if (session.pass(std::nullopt) != play_loop::PassOutcome::Continue) {
+            if (!player.pass(std::nullopt)) {
                 return;
             }
         }
@@ -183,17 +180,17 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
 
     random::seed_thread_rng(SEED);
-    Session session{game::Game(player::Player(PLAYER_NAME, player::PLAYER_START_LIFE))};
-    explore(session);
+    Player player;
+    explore(player);
 
     tui::Frame frame(SCREEN_WIDTH, SCREEN_HEIGHT);
-    play_screen::draw_play_screen(frame, session.game);
+    player.session.draw(frame);
     if (!write_picture(folder, "play.svg", frame, "Kelvorn: the play screen")) {
         return 1;
     }
 
-    session.pass(press_letter(U'q'));
+    player.pass(press(tui::Key::Char, U'q'));
     frame.reset(SCREEN_WIDTH, SCREEN_HEIGHT);
-    end_screen::draw_end_screen(frame, session.game, session.play_time());
+    player.session.draw(frame);
     return write_picture(folder, "end.svg", frame, "Kelvorn: the end screen") ? 0 : 1;
 }

@@ -1,11 +1,5 @@
 #include "frontend/player_name.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <vector>
-
 #include "tui/unicode.hpp"
 
 namespace kelvorn::player_name {
@@ -63,34 +57,6 @@ std::string choose(std::optional<std::string_view> gecos, std::optional<std::str
         }
     }
     return std::string(FALLBACK_NAME);
-}
-
-std::string lookup() {
-    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
-    passwd entry{};
-    passwd* found = nullptr;
-    for (;;) {
-        const int error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (1u << 20)) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (error != 0) {
-            found = nullptr;
-        }
-        break;
-    }
-    if (found == nullptr) {
-        return choose(std::nullopt, std::nullopt);
-    }
-    auto text = [](const char* s) -> std::optional<std::string_view> {
-        if (s == nullptr) {
-            return std::nullopt;
-        }
-        return std::string_view(s);
-    };
-    return choose(text(found->pw_gecos), text(found->pw_name));
 }
 
 }  // namespace kelvorn::player_name

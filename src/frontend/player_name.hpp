@@ -1,6 +1,6 @@
-// The player's name as the account knows it: the full name from the account's GECOS field,
-// else the login name, else "Unknown". Only the lookup and the cleaning of that outside text
-// live here; what the game does with the name belongs to the rules.
+// The player's name from outside text: the full name from an account's GECOS field, else the
+// login name, else "Unknown", cleaned for the screen. Asking the system for the account belongs
+// to the driver; what the game does with the name to the rules.
 #pragma once
 
 #include <optional>
@@ -22,8 +22,5 @@ std::optional<std::string> full_name_from_gecos(std::string_view gecos);
 
 // The first of the full name and the login name that is usable, else "Unknown".
 std::string choose(std::optional<std::string_view> gecos, std::optional<std::string_view> login);
-
-// Asks the account services about the user running the program.
-std::string lookup();
 
 }  // namespace kelvorn::player_name

@@ -125,6 +125,9 @@ class Frame {
     // Blank again at the given size, reusing the storage.
     void reset(std::uint16_t width, std::uint16_t height);
 
+    // The bytes its cells' storage holds.
+    std::size_t memory() const { return cells_.capacity() * sizeof(Cell); }
+
     // Symbols only, rows joined by '\n' (no trailing newline). For tests.
     std::string to_text() const;
 

@@ -805,4 +805,23 @@ KeyDecoder::Skipped KeyDecoder::skip_overlong() {
     return {};
 }
 
+std::string typed_bytes(const KeyEvent& key) {
+    switch (key.key) {
+        case Key::Up:
+            return "\x1b[A";
+        case Key::Down:
+            return "\x1b[B";
+        case Key::Right:
+            return "\x1b[C";
+        case Key::Left:
+            return "\x1b[D";
+        case Key::Char: {
+            char utf8[4];
+            return std::string(utf8, encode_utf8(key.ch, utf8));
+        }
+        default:
+            return {};
+    }
+}
+
 }  // namespace kelvorn::tui

@@ -77,6 +77,10 @@ struct Event {
     friend constexpr bool operator==(const Event&, const Event&) = default;
 };
 
+// The bytes a terminal sends for a press of an arrow (ESC [ A to ESC [ D, no modifier) or of a
+// character (its UTF-8); empty for any other key. For tools and tests that type into a game.
+std::string typed_bytes(const KeyEvent& key);
+
 // Bytes from a terminal in raw mode in, events out. What it promises:
 // - Splits never matter: bytes fed in any number of pieces, with no pause between them, decode
 //   exactly as if fed at once.

@@ -46,11 +46,5 @@ TEST(PlayerName, FullNameThenLoginThenUnknown) {
     }
 }
 
-TEST(PlayerName, LookupAlwaysGivesAUsableName) {
-    const std::string name = player_name::lookup();
-    EXPECT_FALSE(name.empty());
-    EXPECT_EQ(player_name::clean(name), name);
-}
-
 }  // namespace
 }  // namespace kelvorn

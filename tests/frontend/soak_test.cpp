@@ -1,6 +1,6 @@
 // A headless soak: many seeded, generated games played by random arrow keys, `p` and idle
-// passes through the play loop's own passes, with the game's invariants checked after every
-// pass.
+// passes through the session, as a player would through the terminal, with the game's invariants
+// checked after every pass.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../core/fixtures.hpp"
-#include "frontend/play_loop.hpp"
+#include "frontend/session.hpp"
 #include "key_fixtures.hpp"
 #include "rules/game.hpp"
 #include "rules/random.hpp"
@@ -23,7 +23,6 @@ namespace {
 using game::Game;
 using game::GameState;
 using level::CellType;
-using play_loop::PassOutcome;
 using position::Offset;
 
 constexpr std::uint64_t GAMES = 300;
@@ -210,48 +209,45 @@ void play(std::uint64_t seed, Totals& totals) {
     }
     std::uint64_t gold = 0;
     std::uint64_t experience = 0;
-    tick::Tick tick = 0;
+    session::Time now{0};
+    session::Session session(std::move(game), std::string(key_fixtures::TEST_VERSION), now);
+    const Game& played = session.game();
     for (int pass = 0; pass < PASSES_PER_GAME; ++pass) {
-        // The key is applied on its own first, so that the state between the key and the
-        // level's tick is checked too; the pass then goes on as after a wait without a key.
-        const std::optional<tui::Event> key = next_key(game, fighter, to_end, driver);
-        const std::int16_t before = game.player.life;
+        // A key makes the pass come at once; without one it comes at the pace.
+        const std::optional<tui::Event> key = next_key(played, fighter, to_end, driver);
+        const std::int16_t before = played.player.life;
         if (key) {
-            ASSERT_FALSE(play_loop::apply_event(game, *key, key_fixtures::TEST_VERSION));
+            session.feed(tui::typed_bytes(key->key), now);
+        } else {
+            now = session.deadline();
         }
-        totals.potions_drunk += key == key_fixtures::letter(U'p') && game.player.life > before;
-        check_invariants(game, {seed, pass, "after the key"});
+        ASSERT_TRUE(session.step(now)) << Moment{seed, pass, "no pass"};
+        ASSERT_EQ(session.tick(), static_cast<tick::Tick>(pass + (session.playing() ? 1 : 0)))
+            << Moment{seed, pass, "the tick counts passes"};
+        totals.potions_drunk += key == key_fixtures::letter(U'p') && played.player.life > before;
+        check_invariants(played, {seed, pass, "after the pass"});
         if (::testing::Test::HasFatalFailure()) {
             return;
         }
+        ASSERT_GE(played.player.gold, gold) << Moment{seed, pass, ""};
+        ASSERT_GE(played.player.experience, experience) << Moment{seed, pass, ""};
+        gold = played.player.gold;
+        experience = played.player.experience;
+        totals.deepest = std::max(totals.deepest, played.player.position.level);
 
-        const PassOutcome outcome =
-            play_loop::run_pass(game, std::nullopt, tick, key_fixtures::TEST_VERSION);
-        check_invariants(game, {seed, pass, "after the tick"});
-        if (::testing::Test::HasFatalFailure()) {
-            return;
-        }
-        ASSERT_GE(game.player.gold, gold) << Moment{seed, pass, ""};
-        ASSERT_GE(game.player.experience, experience) << Moment{seed, pass, ""};
-        gold = game.player.gold;
-        experience = game.player.experience;
-        totals.deepest = std::max(totals.deepest, game.player.position.level);
-
-        const GameState state = game.get_game_state();
-        ASSERT_EQ(outcome == PassOutcome::GameOver, state != GameState::Running)
-            << Moment{seed, pass, ""};
+        const GameState state = played.get_game_state();
+        ASSERT_EQ(session.playing(), state == GameState::Running) << Moment{seed, pass, ""};
         if (state != GameState::Running) {
-            ASSERT_EQ(state == GameState::Dead, game.player.life == 0) << Moment{seed, pass, ""};
+            ASSERT_EQ(state == GameState::Dead, played.player.life == 0) << Moment{seed, pass, ""};
             ++totals.endings[static_cast<std::size_t>(state)];
             break;
         }
-        ++tick;
         if (pass + 1 == PASSES_PER_GAME) {
             ++totals.endings[0];
         }
     }
-    check_invariants(game, {seed, PASSES_PER_GAME, "at the end"}, true);
-    for (const auto& line : game.messages) {
+    check_invariants(played, {seed, PASSES_PER_GAME, "at the end"}, true);
+    for (const auto& line : played.messages) {
         totals.fights += line.rfind("you hit ", 0) == 0 ? 1 : 0;
     }
 }

@@ -70,7 +70,11 @@ function(check_file file out)
     set(include ${CMAKE_MATCH_2})
     layer_of_include(${file} ${include} target)
     if(quoted STREQUAL "<" AND NOT target)
-      continue()  # the standard library or the system
+      if(include MATCHES "${KELVORN_SYSTEM_HEADERS}" AND NOT layer IN_LIST KELVORN_SYSTEM_LAYERS)
+        string(REPLACE ";" " and " system_layers "${KELVORN_SYSTEM_LAYERS}")
+        list(APPEND problems "${file} includes <${include}>: only ${system_layers} include the system")
+      endif()
+      continue()  # the standard library, or the system where that is allowed
     endif()
     may_include(${file} ${layer} "${target}" allowed)
     if(NOT allowed)

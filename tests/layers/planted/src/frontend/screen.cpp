@@ -1,3 +1,5 @@
+#include <poll.h>
 #include "dungeon/room.hpp"
+#include "posix/terminal.hpp"
 #include "rules/game.hpp"
 #include "tui/box.hpp"

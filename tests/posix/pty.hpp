@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-namespace kelvorn::tui::test_support {
+namespace kelvorn::test_support {
 
 class Pty {
   public:
@@ -49,6 +49,12 @@ class Pty {
         ws.ws_col = width;
         ws.ws_row = height;
         ::ioctl(master_, TIOCSWINSZ, &ws);
+    }
+
+    // True once the program's side has input to read, within `timeout`.
+    bool readable_within(std::chrono::milliseconds timeout) const {
+        pollfd p{slave_, POLLIN, 0};
+        return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
     }
 
     // Keys typed on the terminal.
@@ -179,4 +185,4 @@ class Child {
     std::optional<int> status_;  // once it has ended
 };
 
-}  // namespace kelvorn::tui::test_support
+}  // namespace kelvorn::test_support

@@ -7,7 +7,7 @@
 
 #include <termios.h>
 
-namespace kelvorn::tui {
+namespace kelvorn::posix {
 
 // Undoes whatever is recorded as changed: first the exit sequence, in one write, then the saved
 // termios put back (when raw mode is on). The exit sequence closes a synchronized update a frame
@@ -54,4 +54,4 @@ bool recorded_raw_mode(int& input_fd, termios& saved) noexcept;
 // full pipe just means a notice is already waiting); -1 writes nothing.
 void notify_on_resume(int fd) noexcept;
 
-}  // namespace kelvorn::tui
+}  // namespace kelvorn::posix

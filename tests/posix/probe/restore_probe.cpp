@@ -16,12 +16,14 @@
 #include <string_view>
 #include <system_error>
 
-#include "tui/restore.hpp"
-#include "tui/terminal.hpp"
+#include "../screen.hpp"
+#include "posix/restore.hpp"
+#include "posix/terminal.hpp"
 
 namespace {
 
 using namespace kelvorn::tui;
+using namespace kelvorn::posix;
 
 std::string describe(const KeyEvent& key) {
     std::string s = key.key == Key::Char && key.ch < 0x80
@@ -44,20 +46,21 @@ void write_to_a_forbidden_page() {
 int run(std::string_view way) {
     enable_raw_mode();
     enter_full_screen();
-    Terminal terminal;
-    terminal.clear();
+    kelvorn::test_support::Screen screen;
+    screen.terminal.clear();
     std::string last = "none";
     for (;;) {
         const std::string line = "probe ready pid=" + std::to_string(::getpid()) + " last=" + last;
-        terminal.draw([&line](Frame& frame) {
+        screen.draw([&line](Frame& frame) {
             for (std::size_t i = 0; i < line.size(); ++i) {
                 frame.put(static_cast<int>(i) + 1, 1, line.substr(i, 1), YELLOW, BLUE);
             }
         });
-        if (!terminal.wait_for_event(std::chrono::milliseconds(100))) {
+        const std::optional<Event> next = screen.next_event(std::chrono::milliseconds(100));
+        if (!next) {
             continue;
         }
-        const Event event = terminal.read_event();
+        const Event event = *next;
         if (event.type != Event::Type::Key) {
             continue;
         }

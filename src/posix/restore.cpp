@@ -1,4 +1,4 @@
-#include "tui/restore.hpp"
+#include "posix/restore.hpp"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <exception>
 #include <system_error>
 
-namespace kelvorn::tui {
+namespace kelvorn::posix {
 
 namespace {
 
@@ -384,4 +384,4 @@ void notify_on_resume(int fd) noexcept {
     state.resume_fd.store(fd);
 }
 
-}  // namespace kelvorn::tui
+}  // namespace kelvorn::posix

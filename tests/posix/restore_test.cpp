@@ -1,4 +1,4 @@
-#include "tui/restore.hpp"
+#include "posix/restore.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,11 +15,14 @@
 #include <system_error>
 #include <vector>
 
+#include "posix/terminal.hpp"
 #include "pty.hpp"
+#include "screen.hpp"
 #include "tui/encoder.hpp"
-#include "tui/terminal.hpp"
 
-namespace kelvorn::tui {
+namespace kelvorn::posix {
+
+using namespace tui;
 namespace {
 
 using test_support::is_raw;
@@ -127,8 +130,8 @@ TEST_F(RestoreTest, TheNormalWayOutWritesTheOneExitSequence) {
     enter_full_screen(pty.slave());
     EXPECT_EQ(pty.output(), TAKE_OVER);
     {
-        Terminal terminal(pty.slave(), pty.slave());
-        terminal.draw(draw_something);
+        test_support::Screen screen(pty.slave(), pty.slave());
+        screen.draw(draw_something);
         pty.output();
         give_back_terminal();
         EXPECT_EQ(pty.output(), GIVE_BACK) << "after a frame that leaves a colour set";
@@ -301,8 +304,8 @@ TEST_F(RestoreTest, AKillDuringABlockedFrameClosesTheFrameAndGivesTheTerminalBac
         enable_raw_mode(fd);
         enter_full_screen(fd);
         install_restore_handlers();
-        Terminal terminal(fd, fd);
-        terminal.draw(draw_a_big_frame);
+        test_support::Screen screen(fd, fd);
+        screen.draw(draw_a_big_frame);
         std::_Exit(0);
     });
     ASSERT_GT(pty.unread_when_steady(), 0) << "the frame write did not block";
@@ -342,12 +345,16 @@ void play_until_q(int fd, bool own_session) {
     enable_raw_mode(fd);
     enter_full_screen(fd);
     install_restore_handlers();
-    Terminal terminal(fd, fd);
-    terminal.draw(draw_something);
+    test_support::Screen screen(fd, fd);
+    screen.draw(draw_something);
     for (;;) {
-        const Event event = terminal.read_event();
+        const std::optional<Event> next = screen.next_event(std::chrono::hours{1});
+        if (!next) {
+            continue;
+        }
+        const Event event = *next;
         if (event.type == Event::Type::Resize) {
-            terminal.draw(draw_something);
+            screen.draw(draw_something);
         } else if (event.type == Event::Type::Key && event.key.ch == U'q') {
             give_back_terminal();
             std::_Exit(0);
@@ -406,4 +413,4 @@ TEST_F(RestoreTest, AStoppedGameGivesTheTerminalBackAndTakesItAgainWhenContinued
 }
 
 }  // namespace
-}  // namespace kelvorn::tui
+}  // namespace kelvorn::posix

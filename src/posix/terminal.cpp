@@ -1,4 +1,4 @@
-#include "tui/terminal.hpp"
+#include "posix/terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,10 +14,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "tui/encoder.hpp"
-#include "tui/restore.hpp"
+#include "posix/restore.hpp"
 
-namespace kelvorn::tui {
+namespace kelvorn::posix {
 
 namespace {
 
@@ -62,16 +61,54 @@ void open_signal_pipe(int (&fds)[2]) {
     }
 }
 
-int milliseconds_until(std::chrono::steady_clock::time_point when,
-                       std::chrono::steady_clock::time_point now) {
-    if (when <= now) {
+// A poll timeout in milliseconds that ends no earlier than `deadline`; -1 (forever) without one.
+int poll_timeout(std::optional<tui::Time> deadline) {
+    if (!deadline) {
+        return -1;
+    }
+    const tui::Time left = *deadline - now();
+    if (left <= tui::Time::zero()) {
         return 0;
     }
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
 }
 
+// At most this much input is read in one wait; the rest is read by the next, which comes at once
+// while the events already read are handled.
+constexpr std::size_t MOST_INPUT_PER_WAIT = 64 * 1024;
+
+// True when `fd` has something to read right now.
+bool readable_now(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
 }  // namespace
+
+tui::Time now() {
+    return std::chrono::duration_cast<tui::Time>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void check_terminal(int input_fd, int output_fd) {
+    if (::isatty(input_fd) != 1) {
+        throw std::system_error(ENOTTY, std::system_category(), "standard input is not a terminal");
+    }
+    if (::isatty(output_fd) != 1) {
+        throw std::system_error(ENOTTY, std::system_category(),
+                                "standard output is not a terminal");
+    }
+    terminal_size(output_fd);
+}
+
+tui::Size terminal_size(int fd) {
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == -1) {
+        throw_errno("reading the terminal size");
+    }
+    return tui::Size{ws.ws_col, ws.ws_row};
+}
 
 void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -162,101 +199,33 @@ Terminal::~Terminal() {
     ::close(signal_pipe_[1]);
 }
 
-Size Terminal::size() const {
-    winsize ws{};
-    if (::ioctl(output_fd_, TIOCGWINSZ, &ws) == -1) {
-        throw_errno("reading the terminal size");
-    }
-    return Size{ws.ws_col, ws.ws_row};
-}
-
 void Terminal::clear() {
-    repaint_ = true;
     write_all(output_fd_, CLEAR_SCREEN);
 }
 
-Frame& Terminal::begin_frame() {
-    const Size terminal = size();
-    const Size frame{std::min(terminal.width, MAX_FRAME.width),
-                     std::min(terminal.height, MAX_FRAME.height)};
-    if (frame.width != previous_.width() || frame.height != previous_.height()) {
-        repaint_ = true;
+void Terminal::write_frame(std::string_view bytes) {
+    if (cursor_hidden_) {
+        write_all(output_fd_, bytes);
+        return;
     }
-    next_.reset(frame.width, frame.height);
-    return next_;
+    std::string first(HIDE_CURSOR);
+    first.append(bytes);
+    record_cursor_hidden(output_fd_, true);
+    cursor_hidden_ = true;
+    write_all(output_fd_, first);
 }
 
-void Terminal::finish_frame() {
-    encode_diff(repaint_ ? nullptr : &previous_, next_, bytes_, colour_mode_);
-    if (!cursor_hidden_) {
-        bytes_.insert(0, HIDE_CURSOR);
-        record_cursor_hidden(output_fd_, true);
-        cursor_hidden_ = true;
+Input Terminal::wait(std::optional<tui::Time> deadline) {
+    bytes_.clear();
+    Input input;
+    // The input is polled at least once, even past the deadline; a signal ends a poll early.
+    while (poll_once(poll_timeout(deadline), input) && bytes_.empty() && !input.repaint) {
     }
-    // Should the write fail part-way, what the terminal shows is unknown: repaint in full next
-    // time.
-    repaint_ = true;
-    write_all(output_fd_, bytes_);
-    std::swap(previous_, next_);
-    repaint_ = false;
+    input.bytes = bytes_;
+    return input;
 }
 
-bool Terminal::wait_for_event(std::chrono::milliseconds timeout) {
-    return wait_until(Clock::now() + std::max(timeout, std::chrono::milliseconds{0}));
-}
-
-Event Terminal::read_event() {
-    wait_until(std::nullopt);
-    if (repaint_ready_) {
-        repaint_ready_ = false;
-        Event e;
-        e.type = Event::Type::Resize;
-        return e;
-    }
-    const Event e = *ready_;
-    ready_.reset();
-    return e;
-}
-
-bool Terminal::wait_until(std::optional<Clock::time_point> deadline) {
-    bool timed_out = false;  // the input is polled at least once, even past the deadline
-    for (;;) {
-        const Clock::time_point now = Clock::now();
-        if (take_ready_event(now)) {
-            return true;
-        }
-        if (timed_out && deadline && now >= *deadline) {
-            return false;
-        }
-        timed_out = !poll_once(poll_timeout(deadline, now));
-    }
-}
-
-bool Terminal::take_ready_event(Clock::time_point now) {
-    while (!repaint_ready_ && !ready_) {
-        ready_ = decoder_.next();
-        if (ready_) {
-            break;
-        }
-        if (!decoder_.has_pending() || now < pending_since_ + ESC_GRACE) {
-            return false;
-        }
-        // Nothing followed within the grace: the pending bytes settle (a lone ESC is Esc).
-        ready_ = decoder_.flush_pending();
-    }
-    return true;
-}
-
-int Terminal::poll_timeout(std::optional<Clock::time_point> deadline, Clock::time_point now) const {
-    const int until_deadline = deadline ? milliseconds_until(*deadline, now) : -1;
-    if (!decoder_.has_pending()) {
-        return until_deadline;
-    }
-    const int until_grace_ends = milliseconds_until(pending_since_ + ESC_GRACE, now);
-    return until_deadline < 0 ? until_grace_ends : std::min(until_deadline, until_grace_ends);
-}
-
-bool Terminal::poll_once(int timeout_ms) {
+bool Terminal::poll_once(int timeout_ms, Input& input) {
     pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signal_pipe_[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout_ms);
     if (ready == 0) {
@@ -270,8 +239,7 @@ bool Terminal::poll_once(int timeout_ms) {
     }
     if (fds[1].revents != 0) {
         drain_signal_pipe();
-        repaint_ready_ = true;
-        repaint_ = true;
+        input.repaint = true;
     }
     if ((fds[0].revents & POLLNVAL) != 0) {
         errno = EBADF;
@@ -285,23 +253,18 @@ bool Terminal::poll_once(int timeout_ms) {
 
 void Terminal::read_input() {
     char buffer[4096];
-    for (;;) {
+    do {
         const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
         if (n > 0) {
-            decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-            pending_since_ = Clock::now();
-            return;
-        }
-        if (n == 0) {
+            bytes_.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
             throw std::system_error(EIO, std::system_category(), "standard input closed");
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             return;
-        }
-        if (errno != EINTR) {
+        } else if (errno != EINTR) {
             throw_errno("reading input");
         }
-    }
+    } while (bytes_.size() < MOST_INPUT_PER_WAIT && readable_now(input_fd_));
 }
 
 void Terminal::drain_signal_pipe() {
@@ -315,4 +278,4 @@ void Terminal::drain_signal_pipe() {
     }
 }
 
-}  // namespace kelvorn::tui
+}  // namespace kelvorn::posix
