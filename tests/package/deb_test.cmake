@@ -1,8 +1,9 @@
 # Makes the Debian package from this build, as `make package` does, and checks what lintian does
 # not: its name and version are the game's, its files are where Debian keeps games, with the
-# permissions and owner they must have, and the game in it carries the version the package names.
+# permissions and owner they must have, and the game in it is the build's that has that version.
 #   cmake -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK_DIR=<folder> -DRULES=<cmake/version.cmake>
-#         -DVERSION_FILE=<the build's version text> -DFALLBACK=<project version> -P deb_test.cmake
+#         -DVERSION_FILE=<the build's version text> -DFALLBACK=<project version>
+#         -DGAME=<the build's game> -DSTRIP=<strip> -P deb_test.cmake
 
 cmake_minimum_required(VERSION 3.20)
 include(${RULES})
@@ -74,11 +75,12 @@ if(NOT found STREQUAL expected)
   message(SEND_ERROR "The package holds\n  ${found}\nexpected\n  ${expected}")
 endif()
 
-# The game in it is the one that shows this version.
+# The game in it is this build's, whose version the package names, stripped.
 run(output ${DPKG_DEB} --extract "${deb}" "${WORK_DIR}/root")
-string(REPLACE "." "\\." pattern "${text}")
-string(REPLACE "+" "\\+" pattern "${pattern}")
-file(STRINGS "${WORK_DIR}/root/usr/games/kelvorn" shown REGEX "${pattern}")
-if(NOT shown)
-  message(SEND_ERROR "/usr/games/kelvorn does not hold its version text '${text}'")
+run(output ${CMAKE_COMMAND} -E copy "${GAME}" "${WORK_DIR}/kelvorn.stripped")
+run(output ${STRIP} "${WORK_DIR}/kelvorn.stripped")
+file(SHA256 "${WORK_DIR}/kelvorn.stripped" built)
+file(SHA256 "${WORK_DIR}/root/usr/games/kelvorn" packed)
+if(NOT packed STREQUAL built)
+  message(SEND_ERROR "/usr/games/kelvorn is not this build's game (${GAME}), stripped")
 endif()
