@@ -5,6 +5,7 @@ JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 LIBCXX_BUILD ?= build-libcxx
 FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 30
 MAKEFLAGS += --no-print-directory
 
@@ -13,6 +14,9 @@ GAME_OPTIONS := -DKELVORN_TESTS=OFF -DKELVORN_BENCH=OFF -DKELVORN_FUZZ=OFF
 TEST_OPTIONS := -DKELVORN_TESTS=ON -DKELVORN_BENCH=ON -DKELVORN_FUZZ=OFF
 LIBCXX_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKELVORN_BENCH=OFF
 FUZZ_OPTIONS := -DCMAKE_CXX_COMPILER=clang++ -DKELVORN_TESTS=OFF -DKELVORN_BENCH=OFF -DKELVORN_FUZZ=ON
+SANITIZE_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DKELVORN_SANITIZE=ON -DKELVORN_BENCH=OFF
+# Every build folder the commands below make: `make clean` removes them all.
+BUILD_FOLDERS = $(BUILD) $(LIBCXX_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
 
 # The build tool CMake runs is a make of its own: it gets its own job count and no "Entering
 # directory" lines.
@@ -22,7 +26,8 @@ configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
 	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2)
 compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
-.PHONY: all run test test-libcxx fuzz bench pictures package dist install-test-deps clean
+.PHONY: all run test test-libcxx test-sanitize fuzz bench pictures package dist install-test-deps \
+	clean
 
 # The game and its tools: what `cmake --install` puts in place.
 all:
@@ -45,6 +50,10 @@ test:
 # The same tests built with clang++ and libc++ (GoogleTest built from its sources to match).
 test-libcxx:
 	@$(MAKE) test BUILD=$(LIBCXX_BUILD) CMAKE_FLAGS="$(LIBCXX_FLAGS) $(CMAKE_FLAGS)"
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a Debug build.
+test-sanitize:
+	@$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS) $(CMAKE_FLAGS)"
 
 # Every fuzz target for FUZZ_SECONDS over a copy of its corpus; a crash fails.
 fuzz:
@@ -89,4 +98,4 @@ install-test-deps:
 	@scripts/install-test-deps
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD_FOLDERS)

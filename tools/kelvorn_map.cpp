@@ -93,23 +93,9 @@ std::optional<Options> parse_arguments(const std::vector<std::string_view>& argu
     return options;
 }
 
+// The map view's symbol of the cell, but a floor as '.', which text shows better than a blank.
 std::string_view cell_glyph(CellType cell) {
-    switch (cell) {
-        case CellType::Start:
-            return "\xce\xb1";  // α
-        case CellType::Exit:
-            return "\xce\xa9";  // Ω
-        case CellType::Floor:
-            return ".";
-        case CellType::StairsDown:
-            return ">";
-        case CellType::StairsUp:
-            return "<";
-        case CellType::Wall:
-        case CellType::Undiscovered:
-            break;
-    }
-    return "#";
+    return cell == CellType::Floor ? "." : kelvorn::level_widget::look_of(cell).symbol;
 }
 
 // A monster or artifact symbol, if it is one visible ASCII character; '?' otherwise, so

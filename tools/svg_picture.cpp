@@ -48,16 +48,6 @@ std::string_view entity_for(char c) {
     }
 }
 
-// A wide symbol shows across its own column and the next when that next cell is blank, which it
-// then covers; otherwise the terminal shows it as U+FFFD in one column.
-bool shows_wide(Row row, std::size_t x) {
-    return row[x].wide() && x + 1 < row.size() && row[x + 1].blank();
-}
-
-bool covered(Row row, std::size_t x) {
-    return x > 0 && shows_wide(row, x - 1);
-}
-
 // The background column x shows: a covered cell shows its wide neighbour's.
 Colour shown_background(Row row, std::size_t x) {
     return covered(row, x) ? row[x - 1].bg : row[x].bg;

@@ -14,6 +14,11 @@
 
 namespace kelvorn::constants {
 
+// Every roll against a level's table is drawn uniformly from 1 to 100, both included; the
+// ranges of each level tile exactly these rolls.
+inline constexpr std::uint64_t LOWEST_ROLL = 1;
+inline constexpr std::uint64_t HIGHEST_ROLL = 100;
+
 // Rolls lowest..=highest, both included.
 struct RollRange {
     std::uint8_t lowest = 0;

@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "dungeon/constants.hpp"
-#include "dungeon/graph.hpp"
 #include "rules/artifacts.hpp"
 #include "rules/fatal.hpp"
 #include "rules/monster.hpp"
@@ -21,9 +19,6 @@ namespace {
 using room::Connection;
 using room::Room;
 using room::RoomType;
-
-// A slot of the array, as the layout graph's nodes carry it.
-using Slot = graph::Node;
 
 Room& room_at(RoomSlots& rooms, Slot slot) {
     return rooms[slot.column][slot.row];
@@ -39,6 +34,37 @@ Room take_last(std::vector<Room>& waiting) {
     return room;
 }
 
+// A roll from 1 to 100 and the kind whose range on the level holds it; none found stops the
+// program with `nothing_found`.
+template <class Kind>
+Kind roll_kind(const std::vector<constants::LevelRanges<Kind>>& table, std::uint64_t level_index,
+               random::Rng& rng, const char* nothing_found) {
+    const std::uint64_t roll =
+        rng.uniform_inclusive(constants::LOWEST_ROLL, constants::HIGHEST_ROLL);
+    std::optional<Kind> kind;
+    if (level_index < table.size()) {
+        kind = constants::select(table[level_index], roll);
+    }
+    if (!kind) {
+        fatal::internal_error(nothing_found);
+    }
+    return *kind;
+}
+
+}  // namespace
+
+room::RoomType roll_room_type(const constants::RoomTypeTable& table, std::uint64_t level_index,
+                              random::Rng& rng) {
+    return roll_kind(table, level_index, rng, "no room selectable!");
+}
+
+monster::MonsterType roll_monster_type(const constants::MonsterTable& table,
+                                       std::uint64_t level_index, random::Rng& rng) {
+    return roll_kind(table, level_index, rng, "no monster selectable!");
+}
+
+namespace {
+
 // The arrival room first, the candidates the level's table keeps, the departure room last.
 // Every candidate's geometry is drawn before its roll, even when the roll discards it.
 std::vector<Room> make_rooms(random::Rng& rng, std::uint64_t level_index, bool is_first,
@@ -53,18 +79,11 @@ std::vector<Room> make_rooms(random::Rng& rng, std::uint64_t level_index, bool i
     const constants::RoomTypeTable table = constants::get_room_type_per_level();
     for (std::uint64_t i = 0; i < CANDIDATE_ROOMS; ++i) {
         Room candidate(rng);
-        const std::uint64_t roll = rng.uniform_inclusive(1, 100);
-        std::optional<RoomType> type;
-        if (level_index < table.size()) {
-            type = constants::select(table[level_index], roll);
-        }
-        if (!type) {
-            fatal::internal_error("no room selectable!");
-        }
-        if (*type == RoomType::NoRoom) {
+        const RoomType type = roll_room_type(table, level_index, rng);
+        if (type == RoomType::NoRoom) {
             continue;
         }
-        candidate.room_type = *type;
+        candidate.room_type = type;
         rooms.push_back(candidate);
     }
 
@@ -134,6 +153,15 @@ std::optional<Slot> free_beside(const RoomSlots& rooms, Slot anchor, random::Rng
 
 }  // namespace
 
+Slot place_room(RoomSlots& rooms, Slot anchor, const room::Room& room, random::Rng& rng) {
+    if (const auto beside = free_beside(rooms, anchor, rng)) {
+        room_at(rooms, *beside) = room;
+        return *beside;
+    }
+    room_at(rooms, any_free_slot(rooms, rng)) = room;
+    return anchor;
+}
+
 void place_rooms(RoomSlots& rooms, std::vector<room::Room> waiting, random::Rng& rng) {
     if (waiting.empty()) {
         return;
@@ -142,15 +170,8 @@ void place_rooms(RoomSlots& rooms, std::vector<room::Room> waiting, random::Rng&
     const std::uint64_t first_column = rng.uniform_inclusive(0, SLOT_COLUMNS - 1);
     Slot anchor{first_column, first_row};
     room_at(rooms, anchor) = take_last(waiting);
-
     while (!waiting.empty()) {
-        const Room room = take_last(waiting);
-        if (const auto beside = free_beside(rooms, anchor, rng)) {
-            room_at(rooms, *beside) = room;
-            anchor = *beside;
-        } else {
-            room_at(rooms, any_free_slot(rooms, rng)) = room;
-        }
+        anchor = place_room(rooms, anchor, take_last(waiting), rng);
     }
 }
 
@@ -267,20 +288,6 @@ std::unique_ptr<artifacts::Artifact> make_artifact(position::Position at, random
     return std::make_unique<artifacts::Potion>(at);
 }
 
-std::unique_ptr<monster::Monster> make_monster(position::Position at,
-                                               const constants::MonsterTable& table,
-                                               random::Rng& rng) {
-    const std::uint64_t roll = rng.uniform_inclusive(1, 100);
-    std::optional<monster::MonsterType> kind;
-    if (at.level < table.size()) {
-        kind = constants::select(table[at.level], roll);
-    }
-    if (!kind) {
-        fatal::internal_error("no monster selectable!");
-    }
-    return monster::create_monster_by_type(*kind, at);
-}
-
 }  // namespace
 
 LevelGenerator LevelGenerator::generate(std::uint64_t level_index, bool is_first, bool is_last) {
@@ -324,7 +331,8 @@ level::Level LevelGenerator::render() && {
                     level.artifacts.push_back(make_artifact(at, random_source));
                     break;
                 case RoomType::MonsterRoom:
-                    level.monsters.push_back(make_monster(at, monster_table, random_source));
+                    level.monsters.push_back(monster::create_monster_by_type(
+                        roll_monster_type(monster_table, level_index, random_source), at));
                     break;
                 case RoomType::EmptyRoom:
                 case RoomType::NoRoom:

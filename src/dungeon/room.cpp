@@ -87,10 +87,10 @@ void Connection::render(level::CellGrid& cells, random::Rng& rng) const {
 }
 
 Room::Room(random::Rng& rng) {
-    width = rng.uniform_inclusive(4, 8);
-    height = rng.uniform_inclusive(4, 5);
-    offset_x = rng.uniform_inclusive(0, 8 - width);
-    offset_y = rng.uniform_inclusive(0, 5 - height);
+    width = rng.uniform_inclusive(ROOM_MIN_WIDTH, ROOM_MAX_WIDTH);
+    height = rng.uniform_inclusive(ROOM_MIN_HEIGHT, ROOM_MAX_HEIGHT);
+    offset_x = rng.uniform_inclusive(0, ROOM_MAX_WIDTH - width);
+    offset_y = rng.uniform_inclusive(0, ROOM_MAX_HEIGHT - height);
     const std::uint64_t column_step = rng.uniform_inclusive(1, width - 2);
     feature_x = offset_x + column_step;
     const std::uint64_t row_step = rng.uniform_inclusive(1, height - 2);
@@ -113,8 +113,8 @@ level::Coordinates Room::render(level::CellGrid& cells, std::uint64_t slot_colum
         return {0, 0};
     }
     // The floor must keep off the slot's last column and row, which belong to corridors.
-    if (offset_x + width > SLOT_WIDTH - 1 || offset_y + height > SLOT_HEIGHT - 1 ||
-        feature_x >= SLOT_WIDTH - 1 || feature_y >= SLOT_HEIGHT - 1) {
+    if (offset_x + width > ROOM_MAX_WIDTH || offset_y + height > ROOM_MAX_HEIGHT ||
+        feature_x >= ROOM_MAX_WIDTH || feature_y >= ROOM_MAX_HEIGHT) {
         fatal::internal_error("room does not fit its slot!");
     }
     for (std::uint64_t i = 0; i < width; ++i) {

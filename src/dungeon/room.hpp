@@ -11,8 +11,16 @@
 
 namespace kelvorn::room {
 
+// A slot of the level's slot array, in cells. Its last column and last row never belong to its
+// room, so rooms in neighbouring slots never touch and corridors have room to run.
 inline constexpr std::uint64_t SLOT_WIDTH = 9;
 inline constexpr std::uint64_t SLOT_HEIGHT = 6;
+
+// A room's floor: at least 4 x 4 cells, at most the slot less its last column and row.
+inline constexpr std::uint64_t ROOM_MIN_WIDTH = 4;
+inline constexpr std::uint64_t ROOM_MAX_WIDTH = SLOT_WIDTH - 1;
+inline constexpr std::uint64_t ROOM_MIN_HEIGHT = 4;
+inline constexpr std::uint64_t ROOM_MAX_HEIGHT = SLOT_HEIGHT - 1;
 
 enum class RoomType : std::uint8_t {
     StartRoom = 0,

@@ -1,6 +1,6 @@
 // The end screen: one 40 x 20 box in the middle of the frame saying how the game ended (died, won
 // or quit) with the player's experience, gold and seconds played. It reads the game and changes
-// nothing; the end loop that shows it belongs to the entry.
+// nothing; the end loop that shows it belongs to the session.
 #pragma once
 
 #include <chrono>

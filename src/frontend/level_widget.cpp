@@ -14,27 +14,18 @@ namespace {
 
 using level::CellType;
 
-constexpr std::size_t CELL_TYPE_COUNT = 7;  // Start ... Undiscovered
-
-tui::Cell make_cell(std::string_view symbol, tui::Colour fg, tui::Colour bg) {
-    tui::Cell cell;
-    cell.set_symbol(symbol);
-    cell.fg = fg;
-    cell.bg = bg;
-    return cell;
-}
-
-// The look of each cell type, indexed by its value; built once so the grid pass only copies.
+// The look of each cell type as a prepared cell, indexed by its value; built once so the grid
+// pass only copies.
 const std::array<tui::Cell, CELL_TYPE_COUNT>& terrain_cells() {
-    static const std::array<tui::Cell, CELL_TYPE_COUNT> cells = {
-        make_cell(START_SYMBOL, tui::WHITE, tui::BLACK),        // Start
-        make_cell(EXIT_SYMBOL, tui::WHITE, tui::BLACK),         // Exit
-        make_cell(WALL_SYMBOL, WALL_COLOUR, WALL_COLOUR),       // Wall
-        make_cell(FLOOR_SYMBOL, WALL_COLOUR, tui::BLACK),       // Floor
-        make_cell(STAIRS_DOWN_SYMBOL, tui::WHITE, tui::BLACK),  // StairsDown
-        make_cell(STAIRS_UP_SYMBOL, tui::WHITE, tui::BLACK),    // StairsUp
-        make_cell(UNDISCOVERED_SYMBOL, tui::GREY, tui::BLACK),  // Undiscovered
-    };
+    static const std::array<tui::Cell, CELL_TYPE_COUNT> cells = [] {
+        std::array<tui::Cell, CELL_TYPE_COUNT> prepared;
+        for (std::size_t i = 0; i < CELL_TYPE_COUNT; ++i) {
+            prepared[i].set_symbol(CELL_LOOKS[i].symbol);
+            prepared[i].fg = CELL_LOOKS[i].fg;
+            prepared[i].bg = CELL_LOOKS[i].bg;
+        }
+        return prepared;
+    }();
     return cells;
 }
 

@@ -3,9 +3,12 @@
 // game and changes nothing; the panels around it belong to the play screen.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "rules/game.hpp"
+#include "rules/level.hpp"
 #include "tui/colour.hpp"
 #include "tui/frame.hpp"
 
@@ -14,13 +17,32 @@ namespace kelvorn::level_widget {
 // Walls are solid blocks of this colour (symbol and background alike).
 inline constexpr tui::Colour WALL_COLOUR = tui::Colour::rgb(140, 34, 0);
 
-inline constexpr std::string_view START_SYMBOL = "\u03b1";  // α
-inline constexpr std::string_view EXIT_SYMBOL = "\u03a9";   // Ω
-inline constexpr std::string_view WALL_SYMBOL = "#";
-inline constexpr std::string_view FLOOR_SYMBOL = " ";
-inline constexpr std::string_view STAIRS_DOWN_SYMBOL = ">";
-inline constexpr std::string_view STAIRS_UP_SYMBOL = "<";
-inline constexpr std::string_view UNDISCOVERED_SYMBOL = "\u2592";  // ▒
+// How a cell type shows on the map.
+struct CellLook {
+    std::string_view symbol;
+    tui::Colour fg;
+    tui::Colour bg;
+};
+
+inline constexpr std::size_t CELL_TYPE_COUNT = 7;  // Start ... Undiscovered
+
+// The map's one table of symbols and colours, indexed by the cell type's value: the map view
+// draws from it and kelvorn-map prints from it.
+inline constexpr std::array<CellLook, CELL_TYPE_COUNT> CELL_LOOKS = {{
+    {"\u03b1", tui::WHITE, tui::BLACK},  // Start: α
+    {"\u03a9", tui::WHITE, tui::BLACK},  // Exit: Ω
+    {"#", WALL_COLOUR, WALL_COLOUR},     // Wall
+    {" ", WALL_COLOUR, tui::BLACK},      // Floor
+    {">", tui::WHITE, tui::BLACK},       // StairsDown
+    {"<", tui::WHITE, tui::BLACK},       // StairsUp
+    {"\u2592", tui::GREY, tui::BLACK},   // Undiscovered: ▒
+}};
+static_assert(static_cast<std::size_t>(level::CellType::Undiscovered) + 1 == CELL_TYPE_COUNT);
+
+constexpr const CellLook& look_of(level::CellType type) {
+    return CELL_LOOKS[static_cast<std::size_t>(type)];
+}
+
 inline constexpr std::string_view PLAYER_SYMBOL = "8";
 inline constexpr tui::Colour PLAYER_COLOUR = tui::LIGHT_RED;
 

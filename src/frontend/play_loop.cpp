@@ -1,6 +1,5 @@
 #include "frontend/play_loop.hpp"
 
-#include <cstdint>
 #include <string>
 
 namespace kelvorn::play_loop {
@@ -8,6 +7,7 @@ namespace {
 
 using game::Offset;
 
+// The step an arrow key makes: x grows to the right, y downwards.
 std::optional<Offset> arrow_step(tui::Key key) {
     switch (key) {
         case tui::Key::Left:
@@ -23,26 +23,12 @@ std::optional<Offset> arrow_step(tui::Key key) {
     }
 }
 
-// Every arrow press runs all three calls, even when the move was refused.
-void move(game::Game& game, Offset step) {
-    const Offset back = game.move_player(step.dx, step.dy);
-    if (!game.player_fights_monster()) {
-        game.move_player(back.dx, back.dy);
-    }
-    game.player_collects_artifact();
-}
-
 // The message the `v` key logs.
 std::string version_message(std::string_view version) {
     std::string text = "You are playing version '";
     text.append(version);
     text.append("'.");
     return text;
-}
-
-// The message logged when `p` drank a potion worth `health`.
-std::string potion_message(std::uint64_t health) {
-    return "used a potion from inventory and gained " + std::to_string(health) + " health.";
 }
 
 }  // namespace
@@ -57,7 +43,7 @@ bool apply_event(game::Game& game, const tui::Event& event, std::string_view ver
         return false;
     }
     if (const auto step = arrow_step(event.key.key)) {
-        move(game, *step);
+        game.player_steps(step->dx, step->dy);
         return false;
     }
     if (event.key.key != tui::Key::Char) {
@@ -65,9 +51,7 @@ bool apply_event(game::Game& game, const tui::Event& event, std::string_view ver
     }
     switch (event.key.ch) {
         case U'p':
-            if (const std::uint64_t health = game.player.consume_inventory(); health != 0) {
-                game.messages.push_front(potion_message(health));
-            }
+            game.player_drinks_potion();
             return false;
         case U'v':
             game.messages.push_front(version_message(version));

@@ -1,6 +1,6 @@
-// One pass of the play loop without the terminal: the key table (arrows, `p`, `v`, `q`) applied to
-// the game, then the level's tick and the check whether play goes on. Waiting for input, drawing
-// and the tick counter belong to the entry; the rules themselves to the game.
+// One pass of the play loop without the terminal: the key table (arrows, `p`, `v`, `q`) mapped to
+// the game's calls, then the level's tick and the check whether play goes on. Waiting for input,
+// drawing and the tick counter belong to the session; the rules themselves to the game.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 namespace kelvorn::play_loop {
 
 enum class PassOutcome : std::uint8_t {
-    Continue,  // play goes on: the entry adds 1 to the tick and starts the next pass
+    Continue,  // play goes on: the session adds 1 to the tick
     Quit,      // `q` was pressed: the pass ended before the level's tick
     GameOver,  // the player died or won in this pass
 };
@@ -23,9 +23,9 @@ enum class PassOutcome : std::uint8_t {
 // not presses).
 bool is_press_of(const tui::Event& event, char32_t letter);
 
-// Applies a key press as the key table says: arrows move (move, fight, step back when the monster
-// survived, collect), `p` drinks the newest stored potion, `v` logs the version line. Returns true
-// for `q`, which the caller turns into leaving the loop. Anything else changes nothing.
+// Applies a key press as the key table says: an arrow is one step of the player, `p` drinks the
+// newest stored potion, `v` logs the version line. Returns true for `q`, which the caller turns
+// into leaving the loop. Anything else changes nothing.
 bool apply_event(game::Game& game, const tui::Event& event, std::string_view version);
 
 // The rest of one pass after the wait: the event if one came, then, unless it was `q`, the level's

@@ -1,6 +1,6 @@
 // The play screen: the map view on the left and, on the right, the status panel above the message
 // panel, 120 x 43 cells centred in the frame, or a size notice when the frame is smaller. It reads
-// the game and changes nothing; the map itself is the level widget's, the loop is the entry's.
+// the game and changes nothing; the map itself is the level widget's, the loop is the session's.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,16 @@
 #include <string_view>
 
 #include "rules/game.hpp"
+#include "rules/level.hpp"
 #include "tui/frame.hpp"
 
 namespace kelvorn::play_screen {
 
 inline constexpr std::uint16_t MIN_TERMINAL_WIDTH = 120;
 inline constexpr std::uint16_t MIN_TERMINAL_HEIGHT = 43;
-inline constexpr std::uint16_t MAP_VIEW_WIDTH = 73;
-inline constexpr std::uint16_t MAP_VIEW_HEIGHT = 43;
+// The map view shows the whole level, one cell per grid cell.
+inline constexpr auto MAP_VIEW_WIDTH = static_cast<std::uint16_t>(level::LEVEL_WIDTH);
+inline constexpr auto MAP_VIEW_HEIGHT = static_cast<std::uint16_t>(level::LEVEL_HEIGHT);
 inline constexpr std::uint16_t SIDE_PANEL_WIDTH = 47;
 inline constexpr std::uint16_t STATUS_PANEL_HEIGHT = 22;
 inline constexpr std::uint16_t MESSAGE_PANEL_HEIGHT = 21;

@@ -71,14 +71,13 @@ level::LevelElement Game::element_under_player() const {
 Offset Game::move_player(std::int16_t dx, std::int16_t dy) {
     const std::uint64_t current = player.position.level;
     const level::Level& here = get_mutable_level(current);
-    const std::uint16_t tx = position::offset16(player.position.x, dx);
-    const std::uint16_t ty = position::offset16(player.position.y, dy);
-    // Off the board (a step left of column 0 wraps to a huge column) or into rock: refused,
-    // whether or not the rock has been seen.
-    if (!level::on_board(tx, ty) || here.cell_at(tx, ty) == level::CellType::Wall) {
+    // Off the board or into rock (seen or not): refused.
+    if (!here.can_player_move(player, dx, dy)) {
         return reverse(dx, dy);
     }
 
+    const std::uint16_t tx = position::offset16(player.position.x, dx);
+    const std::uint16_t ty = position::offset16(player.position.y, dy);
     const auto element =
         here.get_element(static_cast<std::int16_t>(tx), static_cast<std::int16_t>(ty));
     if (element.cell == level::CellType::StairsDown) {
@@ -126,6 +125,22 @@ void Game::player_collects_artifact() {
     const auto element = element_under_player();
     if (element.artifact != nullptr) {
         element.artifact->collect(player, messages);
+    }
+}
+
+void Game::player_steps(std::int16_t dx, std::int16_t dy) {
+    const Offset back = move_player(dx, dy);
+    if (!player_fights_monster()) {
+        move_player(back.dx, back.dy);
+    }
+    player_collects_artifact();
+}
+
+void Game::player_drinks_potion() {
+    const std::uint64_t health = player.consume_inventory();
+    if (health != 0) {
+        messages.push_front("used a potion from inventory and gained " + std::to_string(health) +
+                            " health.");
     }
 }
 

@@ -1,6 +1,7 @@
 // The whole running game: the player, the four levels and the message log, with the
 // rules that involve the player and a level together (moves and stairs, fights,
-// collecting, the tick, the game's state). The loops and screens live elsewhere.
+// collecting, an arrow's whole step, drinking, the tick, the game's state). The loops,
+// the keys and the screens live elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,13 @@ class Game {
     bool player_fights_monster();
     // Collects the artifact on the player's cell; a dead player picks nothing up.
     void player_collects_artifact();
+    // One step of the player by (dx, dy), as an arrow key makes it: the move, the fight with a
+    // monster on the new cell (stepping back the way he came, stairs and all, when it survives)
+    // and collecting what lies where he ends up. All three run even when the move was refused.
+    void player_steps(std::int16_t dx, std::int16_t dy);
+    // Drinks the newest stored potion and logs "used a potion from inventory and gained {health}
+    // health." with its whole amount; with full life or nothing stored, nothing happens.
+    void player_drinks_potion();
     void update_level(tick::Tick ticks);
 
     player::Player player;

@@ -84,7 +84,8 @@ struct Level {
     LevelElement get_element(std::int16_t x, std::int16_t y) const;
     // Uncovers the 3 x 3 block around the position and four short rays that stop at walls.
     void discover(const position::Position& position);
-    // True when the player's step (dx, dy) stays on the board and does not hit rock.
+    // The player's wall rule: true when his step (dx, dy), in 16-bit arithmetic, stays on the
+    // board and does not hit rock, whether or not the rock has been seen.
     bool can_player_move(const player::Player& player, std::int16_t dx, std::int16_t dy) const;
     // One tick: drop one collected artifact, let due monsters step (and attack), drop one
     // dead monster. A monster with no free neighbour waits out the tick without drawing.

@@ -60,16 +60,6 @@ bool shows_same(const Cell& a, const Cell& b) {
     return a == b || (a.symbol() == b.symbol() && style_of(a) == style_of(b));
 }
 
-// Whether the cell at x of a row shows its wide symbol across x and x + 1: only when the next
-// cell is blank (it is then covered); otherwise the symbol is shown as U+FFFD in one column.
-bool shows_wide(std::span<const Cell> row, std::size_t x) {
-    return row[x].wide() && x + 1 < row.size() && row[x + 1].blank();
-}
-
-bool covered(std::span<const Cell> row, std::size_t x) {
-    return x > 0 && shows_wide(row, x - 1);
-}
-
 // The cleared screen of a full repaint already shows spaces on the default background.
 bool differs_from_cleared(const Cell& c) {
     return !(c.blank() && c.bg.kind == Colour::Kind::Default);

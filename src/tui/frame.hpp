@@ -78,6 +78,18 @@ class Cell {
 static_assert(sizeof(Cell) == 24, "a Cell stays compact: no padding, symbol inline");
 static_assert(std::is_trivially_copyable_v<Cell>);
 
+// How a row shows wide symbols: the cell at x shows its wide symbol across columns x and x + 1
+// only when the next cell of the row is blank, which it then covers; otherwise the symbol shows
+// as U+FFFD in its own column.
+inline bool shows_wide(std::span<const Cell> row, std::size_t x) {
+    return row[x].wide() && x + 1 < row.size() && row[x + 1].blank();
+}
+
+// Whether the cell at x is covered by the wide symbol to its left.
+inline bool covered(std::span<const Cell> row, std::size_t x) {
+    return x > 0 && shows_wide(row, x - 1);
+}
+
 class Frame {
   public:
     Frame() = default;                                 // 0 x 0

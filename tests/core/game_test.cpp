@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "rules/random.hpp"
@@ -282,6 +283,113 @@ TEST(Collect, TheDeadPickNothingUp) {
     EXPECT_EQ(game.player.gold, 0U);
     EXPECT_TRUE(game.messages.empty());
     EXPECT_EQ(game.get_game_state(), GameState::Dead);
+}
+
+// --- an arrow's step: move, fight and step back, collect ------------------------------------
+
+TEST(PlayerSteps, SurvivedMonsterSendsThePlayerBackThenHeCollects) {
+    Game game = fixtures::dungeon_game();
+    add_monster(game.levels[0], MonsterType::Orc, 4, 4).life = 100;
+    add_chest(game.levels[0], 3, 4, 10);
+    random::seed_thread_rng(1);
+    game.player_steps(1, 0);
+    EXPECT_EQ(game.player.position, (Position{0, 3, 4}));
+    ASSERT_EQ(game.messages.size(), 3U);
+    EXPECT_EQ(game.messages[0], "opened chest and collected 10 gold.");
+    EXPECT_EQ(game.messages[1].rfind("orc hits you for ", 0), 0U);
+    EXPECT_EQ(game.messages[2].rfind("you hit orc for ", 0), 0U);
+}
+
+TEST(PlayerSteps, AKillLetsThePlayerStayAndCollect) {
+    Game game = fixtures::dungeon_game();
+    add_monster(game.levels[0], MonsterType::Rat, 4, 4).life = 1;
+    add_chest(game.levels[0], 4, 4, 15);
+    game.player_steps(1, 0);
+    EXPECT_EQ(game.player.position, (Position{0, 4, 4}));
+    EXPECT_EQ(game.player.experience, 5U);
+    EXPECT_EQ(game.player.gold, 15U);
+    ASSERT_EQ(game.messages.size(), 2U);
+    EXPECT_EQ(game.messages[0], "opened chest and collected 15 gold.");
+}
+
+TEST(PlayerSteps, SteppingBackOntoStairsClimbsThem) {
+    // From the second level's stairs up into an orc: the step back lands on the stairs.
+    Game game = fixtures::dungeon_game();
+    place(game, 1, 3, 4);
+    add_monster(game.levels[1], MonsterType::Orc, 4, 4).life = 100;
+    random::seed_thread_rng(2);
+    game.player_steps(1, 0);
+    EXPECT_EQ(game.player.position, (Position{0, 13, 4}));
+    ASSERT_EQ(game.messages.size(), 3U);
+    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
+}
+
+TEST(PlayerSteps, AStepBackAfterAClimbClimbsBack) {
+    // Down the stairs onto an orc standing on the arrival: the (0, 0) step back climbs up.
+    Game game = fixtures::dungeon_game();
+    place(game, 0, 12, 4);
+    add_monster(game.levels[1], MonsterType::Orc, 3, 4).life = 100;
+    random::seed_thread_rng(3);
+    game.player_steps(1, 0);
+    EXPECT_EQ(game.player.position, (Position{0, 13, 4}));
+    ASSERT_EQ(game.messages.size(), 4U);
+    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
+    EXPECT_EQ(game.messages[3], "you climb down to level 2.");
+}
+
+TEST(PlayerSteps, APotionAtFullLifeWithAFullInventoryIsOfferedOnEveryStep) {
+    Game game = fixtures::dungeon_game();
+    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
+    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
+    place(game, 0, 2, 4);
+    add_potion(game.levels[0], 2, 4, 7);
+    game.player_steps(-1, 0);  // into the wall: no move, collection runs again
+    game.player_steps(-1, 0);
+    EXPECT_EQ(game.player.position, (Position{0, 2, 4}));
+    EXPECT_EQ(game.messages, (MessageLog{"inventory is full.", "inventory is full."}));
+    EXPECT_EQ(game.levels[0].artifacts.size(), 1U);
+}
+
+// --- drinking ----------------------------------------------------------------------------
+
+TEST(PlayerDrinksPotion, DrinksTheNewestAndNamesItsWholeAmount) {
+    struct Case {
+        const char* name;
+        std::int16_t life;
+        std::vector<std::uint64_t> potions;  // oldest first
+        std::int16_t life_after;
+        MessageLog messages;
+    };
+    const Case cases[] = {
+        {"full life keeps the potions", 30, {4, 7}, 30, {}},
+        {"empty inventory", 20, {}, 20, {}},
+        {"drinks the newest",
+         20,
+         {4, 7},
+         27,
+         {"used a potion from inventory and gained 7 health."}},
+        {"capped, whole amount named",
+         28,
+         {6},
+         30,
+         {"used a potion from inventory and gained 6 health."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = fixtures::dungeon_game();
+        game.player.life = c.life;
+        for (const std::uint64_t health : c.potions) {
+            game.player.inventory.push_back(fixtures::potion_worth(health));
+        }
+        game.messages.push_front("older");
+        game.player_drinks_potion();
+        EXPECT_EQ(game.player.life, c.life_after);
+        const std::size_t drunk = c.messages.size();
+        EXPECT_EQ(game.player.inventory.size(), c.potions.size() - drunk);
+        MessageLog expected = c.messages;
+        expected.push_back("older");
+        EXPECT_EQ(game.messages, expected);
+    }
 }
 
 // --- state and tick ----------------------------------------------------------------------

@@ -278,6 +278,181 @@ TEST(PlaceRooms, TheSecondRoomTakesTheColumnOrTheRowEvenlyAndAnyFreeSlotInIt) {
     }
 }
 
+// Every slot taken but `free`, each holding an unlinked empty room.
+RoomSlots full_but(const std::set<Slot>& free) {
+    RoomSlots rooms{};
+    for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
+        for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
+            if (free.count({c, r}) == 0) {
+                rooms[c][r].room_type = RoomType::EmptyRoom;
+            }
+        }
+    }
+    return rooms;
+}
+
+// The slot that holds the room numbered `number` (see numbered_rooms), if any.
+std::optional<Slot> slot_of(const RoomSlots& rooms, std::uint64_t number) {
+    for (std::uint64_t c = 0; c < SLOT_COLUMNS; ++c) {
+        for (std::uint64_t r = 0; r < SLOT_ROWS; ++r) {
+            if (rooms[c][r].room_type == RoomType::MonsterRoom && rooms[c][r].feature_x == number) {
+                return Slot{c, r};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Room numbered(std::uint64_t number) {
+    Room room;
+    room.room_type = RoomType::MonsterRoom;  // told apart from the fixture's empty rooms
+    room.feature_x = number;
+    return room;
+}
+
+level_generator::Slot as_anchor(Slot slot) {
+    return {slot.first, slot.second};
+}
+
+TEST(PlaceRoom, AWalkStepMovesTheAnchorAndAFallbackKeepsIt) {
+    // The anchor (3, 3). Free slots lie in its column, in its row, or (for the fallback) only
+    // elsewhere; where the room may go and where the walk goes on from follow.
+    struct Case {
+        const char* name;
+        std::set<Slot> free;
+        bool walk;  // true: the room goes beside the anchor and becomes the anchor
+    };
+    const Case cases[] = {
+        {"one free slot in the column", {{3, 0}, {0, 0}}, true},
+        {"one free slot in the row", {{6, 3}, {0, 0}}, true},
+        {"free slots in both", {{3, 6}, {1, 3}, {7, 0}}, true},
+        {"both full: any free slot", {{0, 0}, {7, 6}, {5, 1}}, false},
+        {"both full, one free slot left", {{6, 5}}, false},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 0; seed < 40; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            random::Rng rng(seed);
+            RoomSlots rooms = full_but(c.free);
+            const level_generator::Slot anchor{3, 3};
+            const level_generator::Slot next =
+                level_generator::place_room(rooms, anchor, numbered(0), rng);
+            const std::optional<Slot> placed = slot_of(rooms, 0);
+            ASSERT_TRUE(placed.has_value());
+            ASSERT_EQ(c.free.count(*placed), 1U) << "the room went to a free slot";
+            if (c.walk) {
+                EXPECT_TRUE(placed->first == 3 || placed->second == 3)
+                    << "a free slot beside the anchor is taken first";
+                EXPECT_EQ(next, as_anchor(*placed)) << "the placed room is the new anchor";
+            } else {
+                EXPECT_EQ(next, anchor) << "a room placed by the fallback is not the anchor";
+            }
+        }
+    }
+}
+
+TEST(PlaceRoom, AfterAFallbackTheWalkGoesOnFromTheAnchor) {
+    // Around the anchor (3, 3) every slot of its column and row is taken; of the free slots,
+    // (0, 0) and (0, 1) share a column and (6, 5) shares a line with neither. The first room
+    // goes anywhere free by the fallback; the anchor stays, so its lines are still full and the
+    // second room goes anywhere free too, also to (6, 5) after (0, 0) or (0, 1). A walk that went
+    // on from the first room would put the second beside it.
+    const std::set<Slot> free = {{0, 0}, {0, 1}, {6, 5}};
+    std::set<std::pair<Slot, Slot>> orders;
+    for (std::uint64_t seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(seed);
+        random::Rng rng(seed);
+        RoomSlots rooms = full_but(free);
+        level_generator::Slot anchor{3, 3};
+        anchor = level_generator::place_room(rooms, anchor, numbered(0), rng);
+        anchor = level_generator::place_room(rooms, anchor, numbered(1), rng);
+        EXPECT_EQ(anchor, (level_generator::Slot{3, 3}));
+        const auto first = slot_of(rooms, 0);
+        const auto second = slot_of(rooms, 1);
+        ASSERT_TRUE(first && second);
+        orders.insert({*first, *second});
+    }
+    EXPECT_EQ(orders, (std::set<std::pair<Slot, Slot>>{{{0, 0}, {0, 1}},
+                                                       {{0, 0}, {6, 5}},
+                                                       {{0, 1}, {0, 0}},
+                                                       {{0, 1}, {6, 5}},
+                                                       {{6, 5}, {0, 0}},
+                                                       {{6, 5}, {0, 1}}}));
+}
+
+// How often each kind comes up in `draws` rolls against `table`'s only level.
+template <class Kind, class Roll>
+std::map<Kind, int> roll_counts(const std::vector<constants::LevelRanges<Kind>>& table, Roll roll,
+                                int draws) {
+    random::Rng rng(17);
+    std::map<Kind, int> counts;
+    for (int i = 0; i < draws; ++i) {
+        ++counts[roll(table, 0, rng)];
+    }
+    return counts;
+}
+
+TEST(Rolls, EveryRollFromOneToAHundredComesUpAndNoOther) {
+    // Tables where one kind owns only the lowest roll, or only the highest: each must come up
+    // about once in a hundred draws. A roll that stopped at 99 or began at 2 would never give it;
+    // one of 0 or 101 would find no kind and stop the program.
+    constexpr int DRAWS = 20000;
+    using constants::LevelRanges;
+    using monster::MonsterType;
+    struct MonsterCase {
+        const char* name;
+        LevelRanges<MonsterType> level;
+        MonsterType rare;
+    };
+    const MonsterCase monster_cases[] = {
+        {"rat only on 1",
+         {{MonsterType::Rat, {1, 1}}, {MonsterType::Snake, {2, 100}}},
+         MonsterType::Rat},
+        {"snake only on 100",
+         {{MonsterType::Rat, {1, 99}}, {MonsterType::Snake, {100, 100}}},
+         MonsterType::Snake},
+    };
+    for (const MonsterCase& c : monster_cases) {
+        SCOPED_TRACE(c.name);
+        const auto counts = roll_counts(constants::MonsterTable{c.level},
+                                        level_generator::roll_monster_type, DRAWS);
+        EXPECT_EQ(counts.size(), 2U);
+        EXPECT_NEAR(counts.count(c.rare) ? counts.at(c.rare) : 0, DRAWS / 100, DRAWS / 250);
+    }
+    struct RoomCase {
+        const char* name;
+        LevelRanges<RoomType> level;
+        RoomType rare;
+    };
+    const RoomCase room_cases[] = {
+        {"monster room only on 1",
+         {{RoomType::MonsterRoom, {1, 1}}, {RoomType::NoRoom, {2, 100}}},
+         RoomType::MonsterRoom},
+        {"artifact room only on 100",
+         {{RoomType::EmptyRoom, {1, 99}}, {RoomType::ArtifactRoom, {100, 100}}},
+         RoomType::ArtifactRoom},
+    };
+    for (const RoomCase& c : room_cases) {
+        SCOPED_TRACE(c.name);
+        const auto counts =
+            roll_counts(constants::RoomTypeTable{c.level}, level_generator::roll_room_type, DRAWS);
+        EXPECT_EQ(counts.size(), 2U);
+        EXPECT_NEAR(counts.count(c.rare) ? counts.at(c.rare) : 0, DRAWS / 100, DRAWS / 250);
+    }
+}
+
+TEST(RollsDeathTest, ALevelOutsideTheTableOrARollNoRangeHoldsStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    random::Rng rng(1);
+    const constants::MonsterTable monsters = constants::get_monsters_per_level();
+    EXPECT_EXIT(level_generator::roll_monster_type(monsters, 4, rng), testing::ExitedWithCode(101),
+                "no monster selectable!");
+    const constants::RoomTypeTable gap = {{{RoomType::EmptyRoom, {1, 50}}}};
+    EXPECT_EXIT(
+        for (int i = 0; i < 200; ++i) { level_generator::roll_room_type(gap, 0, rng); },
+        testing::ExitedWithCode(101), "no room selectable!");
+}
+
 TEST(GenerateLayout, DepartureRoomCanLandInEverySlot) {
     std::set<std::pair<std::uint64_t, std::uint64_t>> slots;
     for (std::uint64_t seed = 0; seed < 1000; ++seed) {

@@ -52,13 +52,13 @@ wait_for() {
     done
 }
 
-# wait_for_count TEXT COUNT: polls until TEXT shows on at least COUNT lines.
+# wait_for_count TEXT COUNT [SECONDS]: polls until TEXT shows on at least COUNT lines.
 wait_for_count() {
-    local text=$1 count=$2 waited=0
+    local text=$1 count=$2 limit=${3:-10} waited=0
     until (($(screen | grep -cF -- "$text" || true) >= count)); do
         sleep 0.05
         waited=$((waited + 1))
-        ((waited < 200)) || fail "'$text' did not show $count times"
+        ((waited < limit * 20)) || fail "'$text' did not show $count times"
     done
 }
 

@@ -4,8 +4,6 @@
 
 #include <string_view>
 
-#include "frontend/play_loop.hpp"
-#include "rules/game.hpp"
 #include "rules/position.hpp"
 #include "tui/keys.hpp"
 
@@ -28,11 +26,6 @@ inline tui::Event arrow(position::Offset step) {
         return press(step.dx > 0 ? tui::Key::Right : tui::Key::Left);
     }
     return press(step.dy > 0 ? tui::Key::Down : tui::Key::Up);
-}
-
-// One press of the arrow of `step`, applied as the play loop applies it.
-inline void press_arrow(game::Game& game, position::Offset step) {
-    play_loop::apply_event(game, arrow(step), TEST_VERSION);
 }
 
 }  // namespace kelvorn::key_fixtures

@@ -137,42 +137,16 @@ TEST(PlayLoop, ArrowCollectsWhatLiesOnTheNewCell) {
     EXPECT_EQ(f.game.messages.front(), "opened chest and collected 10 gold.");
 }
 
-TEST(PlayLoop, DrinkingAPotion) {
-    struct Case {
-        const char* name;
-        std::int16_t life;
-        int potions;
-        std::int16_t life_after;
-        const char* message;  // nullptr: no message
-    };
-    const Case cases[] = {
-        {"full life keeps the potions", 30, 2, 30, nullptr},
-        {"empty inventory", 20, 0, 20, nullptr},
-        {"drinks the newest", 20, 2, 27, "used a potion from inventory and gained 7 health."},
-        {"capped, whole amount named", 28, 1, 30,
-         "used a potion from inventory and gained 6 health."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fixture f;
-        f.game.player.life = c.life;
-        if (c.potions >= 1) {
-            f.game.player.inventory.push_back(potion_worth(6));
-        }
-        if (c.potions >= 2) {
-            f.game.player.inventory.back().health = 4;
-            f.game.player.inventory.push_back(potion_worth(7));
-        }
-        EXPECT_EQ(play_loop::run_pass(f.game, letter(U'p'), 1, VERSION), PassOutcome::Continue);
-        EXPECT_EQ(f.game.player.life, c.life_after);
-        if (c.message == nullptr) {
-            EXPECT_TRUE(f.game.messages.empty());
-            EXPECT_EQ(f.game.player.inventory.size(), static_cast<std::size_t>(c.potions));
-        } else {
-            ASSERT_EQ(f.game.messages.size(), 1u);
-            EXPECT_EQ(f.game.messages.front(), c.message);
-        }
-    }
+TEST(PlayLoop, PDrinksTheNewestPotionThroughTheGame) {
+    // Which potion, how much life and the line logged are the game's rules; the key only calls it.
+    Fixture f;
+    f.game.player.life = 20;
+    f.game.player.inventory = {potion_worth(4), potion_worth(7)};
+    EXPECT_EQ(play_loop::run_pass(f.game, letter(U'p'), 1, VERSION), PassOutcome::Continue);
+    EXPECT_EQ(f.game.player.life, 27);
+    EXPECT_EQ(f.game.player.inventory.size(), 1u);
+    ASSERT_EQ(f.game.messages.size(), 1u);
+    EXPECT_EQ(f.game.messages.front(), "used a potion from inventory and gained 7 health.");
 }
 
 TEST(PlayLoop, VersionLineGoesOnTopEachTime) {
@@ -211,59 +185,6 @@ TEST(PlayLoop, OnlyExactLowerCasePressesMatch) {
     EXPECT_FALSE(play_loop::is_press_of(letter(U'q', {}, KeyKind::Release), U'q'));
     EXPECT_FALSE(play_loop::is_press_of(resize(), U'q'));
     EXPECT_FALSE(play_loop::is_press_of(press(Key::Esc), U'q'));
-}
-
-// The key table's arrow sequence on the two-room dungeon of the rules' tests: move, fight and
-// step back the way the move came, then collect.
-
-TEST(PlayLoopArrows, TheEntrysSequenceStepsBackThenCollects) {
-    game::Game game = fixtures::dungeon_game();
-    add_monster(game.levels[0], MonsterType::Orc, 4, 4).life = 100;
-    add_chest(game.levels[0], 3, 4, 10);
-    random::seed_thread_rng(1);
-    key_fixtures::press_arrow(game, {1, 0});
-    EXPECT_EQ(game.player.position, (position::Position{0, 3, 4}));
-    ASSERT_EQ(game.messages.size(), 3U);
-    EXPECT_EQ(game.messages[0], "opened chest and collected 10 gold.");
-    EXPECT_EQ(game.messages[1].rfind("orc hits you for ", 0), 0U);
-    EXPECT_EQ(game.messages[2].rfind("you hit orc for ", 0), 0U);
-}
-
-TEST(PlayLoopArrows, SteppingBackOntoStairsClimbsThem) {
-    // From the second level's stairs up into an orc: the step back lands on the stairs.
-    game::Game game = fixtures::dungeon_game();
-    place(game, 1, 3, 4);
-    add_monster(game.levels[1], MonsterType::Orc, 4, 4).life = 100;
-    random::seed_thread_rng(2);
-    key_fixtures::press_arrow(game, {1, 0});
-    EXPECT_EQ(game.player.position, (position::Position{0, 13, 4}));
-    ASSERT_EQ(game.messages.size(), 3U);
-    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
-}
-
-TEST(PlayLoopArrows, AStepBackAfterAClimbClimbsBack) {
-    // Down the stairs onto an orc standing on the arrival: the (0, 0) step back climbs up.
-    game::Game game = fixtures::dungeon_game();
-    place(game, 0, 12, 4);
-    add_monster(game.levels[1], MonsterType::Orc, 3, 4).life = 100;
-    random::seed_thread_rng(3);
-    key_fixtures::press_arrow(game, {1, 0});
-    EXPECT_EQ(game.player.position, (position::Position{0, 13, 4}));
-    ASSERT_EQ(game.messages.size(), 4U);
-    EXPECT_EQ(game.messages[0], "you climb up to level 1.");
-    EXPECT_EQ(game.messages[3], "you climb down to level 2.");
-}
-
-TEST(PlayLoopArrows, APotionAtFullLifeWithAFullInventoryIsOfferedOnEveryPress) {
-    game::Game game = fixtures::dungeon_game();
-    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
-    ASSERT_TRUE(game.player.add_to_inventory(fixtures::potion_worth(5)));
-    place(game, 0, 2, 4);
-    add_potion(game.levels[0], 2, 4, 7);
-    key_fixtures::press_arrow(game, {-1, 0});  // into the wall: no move, collection runs again
-    key_fixtures::press_arrow(game, {-1, 0});
-    EXPECT_EQ(game.messages, (message_log::MessageLog{"inventory is full.", "inventory is full."}));
-    EXPECT_EQ(game.levels[0].artifacts.size(), 1U);
 }
 
 }  // namespace

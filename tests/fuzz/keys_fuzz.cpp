@@ -104,8 +104,11 @@ std::optional<Wrapped> wrap(std::uint8_t kind, std::string_view body) {
     switch (kind % 8) {
         case 1: {  // OSC, DCS, APC, PM or SOS, ended by ST
             const std::string_view intros = "]P_^X";
-            return Wrapped{"\x1b" + std::string(1, intros[static_cast<std::size_t>(choice) % 5]) +
-                           without(body, ENDERS) + "\x1b\\z"};
+            std::string bytes = "\x1b";
+            bytes += intros[static_cast<std::size_t>(choice) % 5];
+            bytes += without(body, ENDERS);
+            bytes += "\x1b\\z";
+            return Wrapped{bytes};
         }
         case 2: {  // the same opened and closed by C1 bytes
             const std::string_view intros = "\x9d\x90\x9f\x9e\x98";

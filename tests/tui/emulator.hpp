@@ -5,7 +5,9 @@
 
 #include <vterm.h>
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -57,11 +59,6 @@ class Emulator {
     VTermScreenCallbacks callbacks_{};
     int scrolled_ = 0;
 };
-
-// The documented policy: a wide symbol shows across two columns when the next cell is a space.
-inline bool shows_wide(const Frame& f, int x, int y) {
-    return f.cell(x, y)->wide() && x + 1 < f.width() && f.cell(x + 1, y)->blank();
-}
 
 inline std::u32string code_points(std::string_view utf8) {
     std::u32string out;
@@ -149,13 +146,15 @@ inline std::optional<std::string> cell_difference(const VTermScreenCell& got, co
 inline std::optional<std::string> first_difference(const Emulator& emulator, const Frame& frame,
                                                    ColourMode mode = ColourMode::Direct) {
     for (int y = 0; y < frame.height(); ++y) {
+        const std::span<const Cell> row = frame.row(y);
         for (int x = 0; x < frame.width(); ++x) {
-            if (x > 0 && shows_wide(frame, x - 1, y)) {
+            const auto column = static_cast<std::size_t>(x);
+            if (covered(row, column)) {
                 continue;  // covered by the wide character to its left, checked there
             }
-            const Cell& want = *frame.cell(x, y);
+            const Cell& want = row[column];
             const std::optional<std::string> wrong =
-                cell_difference(emulator.cell(x, y), want, shows_wide(frame, x, y), mode);
+                cell_difference(emulator.cell(x, y), want, shows_wide(row, column), mode);
             if (wrong) {
                 std::ostringstream where;
                 where << "cell " << x << "," << y << " (symbol \"" << want.symbol()

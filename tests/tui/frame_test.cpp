@@ -1,9 +1,14 @@
-// Frames and cells: blank frames, clipping, reuse of storage, and the terminal-safe form that a
-// cell gives every symbol.
+// Frames and cells: blank frames, clipping, reuse of storage, the terminal-safe form that a
+// cell gives every symbol, and which cells a wide symbol covers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tui/colour.hpp"
 #include "tui/frame.hpp"
@@ -119,6 +124,37 @@ TEST(Frame, RowsAreRowMajor) {
     EXPECT_EQ(frame.row(1)[2].symbol(), "z");
     EXPECT_EQ(frame.row(1).size(), 3u);
     EXPECT_EQ(frame.to_text(), "   \n  z");
+}
+
+TEST(Frame, AWideSymbolCoversTheNextCellOnlyWhenItIsBlank) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> row;
+        std::string_view wide;     // per column: 'w' shows wide, '.' does not
+        std::string_view covered;  // per column: 'c' covered by its left neighbour
+    };
+    const Case cases[] = {
+        {"wide before a space", {"日", " ", "a"}, "w..", ".c."},
+        {"wide before a letter", {"日", "a", " "}, "...", "..."},
+        {"wide in the last column", {"a", " ", "日"}, "...", "..."},
+        {"two wide, each before a space", {"日", " ", "本", " "}, "w.w.", ".c.c"},
+        {"wide before wide", {"日", "本", " "}, ".w.", "..c"},
+        {"a space coloured differently is still blank", {"日", " "}, "w.", ".c"},
+        {"narrow symbols cover nothing", {"a", " ", "#"}, "...", "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame frame(static_cast<std::uint16_t>(c.row.size()), 1);
+        for (std::size_t x = 0; x < c.row.size(); ++x) {
+            frame.put(static_cast<int>(x), 0, c.row[x], x % 2 == 0 ? RED : DEFAULT, BLUE);
+        }
+        const std::span<const Cell> row = std::as_const(frame).row(0);
+        for (std::size_t x = 0; x < c.row.size(); ++x) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(shows_wide(row, x), c.wide[x] == 'w');
+            EXPECT_EQ(covered(row, x), c.covered[x] == 'c');
+        }
+    }
 }
 
 TEST(Cell, SymbolsAreStoredInTheirTerminalSafeForm) {
