@@ -84,6 +84,10 @@ void play(game::Game game) {
 }  // namespace
 
 int main() {
+    if (const auto unfit = tui::unfit_terminal(tui::process_colour_environment())) {
+        std::fprintf(stderr, "Error: %.*s\n", static_cast<int>(unfit->size()), unfit->data());
+        return 1;
+    }
     try {
         // Nothing is written before both streams are known to be a terminal of some size.
         posix::check_terminal();

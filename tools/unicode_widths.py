@@ -14,7 +14,9 @@ Regenerate (Debian: `apt-get install unicode-data` puts the files under /usr/sha
 
 The rules follow glibc's wcwidth in a UTF-8 locale, so the game, the C library and the terminals
 that follow it count the same columns; tests/tui/unicode_test.cpp compares every code point with
-glibc and lists each deliberate difference with its reason:
+glibc and explains each difference: NUL, and the code points newer than glibc 2.36, which
+src/tui/unicode.hpp lists (UNKNOWN_TO_OLDER_TABLES) so that outside text can be kept clear of them.
+
 
     Unfit      controls (Cc), surrogates (Cs), line and paragraph separators (Zl, Zp), unassigned
                code points and noncharacters (Cn): a cell shows U+FFFD instead, one column

@@ -8,6 +8,11 @@ namespace {
 
 // Appends one decoded character of outside text as the screen may show it.
 void append_shown(std::string& out, const tui::DecodedCodePoint& decoded, std::string_view bytes) {
+    // A terminal with an older table would give it another width than the panel counts.
+    if (tui::unknown_to_older_tables(decoded.value)) {
+        out.append(tui::REPLACEMENT_UTF8);
+        return;
+    }
     switch (tui::character_kind(decoded)) {
         case tui::CharacterKind::Invisible:
             return;

@@ -14,7 +14,9 @@ inline constexpr std::string_view FALLBACK_NAME = "Unknown";
 // Outside text made fit for the screen: nullopt when it is not valid UTF-8 or nothing of it
 // shows. Invisible characters (bidirectional controls and isolates, zero-width spaces) are
 // dropped and unfit ones (controls, separators, unassigned) become U+FFFD, as unicode.hpp's
-// character table says, so they never reach the terminal.
+// character table says, so they never reach the terminal. So do the characters older terminals'
+// tables do not know (unicode.hpp's UNKNOWN_TO_OLDER_TABLES, emoji of Unicode 15 among them):
+// there they could take another number of columns than the screen counts.
 std::optional<std::string> clean(std::string_view text);
 
 // The full name held in a GECOS field: its first comma-separated field, cleaned.

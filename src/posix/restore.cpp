@@ -130,7 +130,9 @@ Failure undo(unsigned parts) noexcept {
         Sequence bytes;
         bytes.add_if(true, "\x1b[?2026l\x1b[m");
         bytes.add_if((parts & BRACKETED_PASTE) != 0, "\x1b[?2004l");
-        bytes.add_if((parts & ALTERNATE_SCREEN) != 0, "\x1b[?1049l");
+        // Cleared first: where a terminal ignores the alternate screen, the player gets a clear
+        // window rather than the last frame.
+        bytes.add_if((parts & ALTERNATE_SCREEN) != 0, "\x1b[H\x1b[2J\x1b[?1049l");
         bytes.add_if((parts & CURSOR_HIDDEN) != 0, "\x1b[?25h");
         if (const int error = bytes.write_to(state.output_fd.load())) {
             failure = {"giving the screen back", error};

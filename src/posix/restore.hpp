@@ -12,10 +12,11 @@ namespace kelvorn::posix {
 // Undoes whatever is recorded as changed: first the exit sequence, in one write, then the saved
 // termios put back (when raw mode is on). The exit sequence closes a synchronized update a frame
 // may have left open (ESC[?2026l) and resets attributes (ESC[m) whenever anything of the screen
-// is recorded, then switches bracketed paste off (ESC[?2004l), leaves the alternate screen
-// (ESC[?1049l) and shows the cursor (ESC[?25h), each when its change is recorded. Each step runs
-// at most once, so a second call does nothing. Failures are ignored: there may be nobody left to
-// tell. Async-signal-safe: only write(2) and tcsetattr on static data.
+// is recorded, then switches bracketed paste off (ESC[?2004l), clears the screen and leaves the
+// alternate screen (ESC[H ESC[2J ESC[?1049l: a terminal that ignores the alternate screen keeps a
+// clear window, not the last frame) and shows the cursor (ESC[?25h), each when its change is
+// recorded. Each step runs at most once, so a second call does nothing. Failures are ignored:
+// there may be nobody left to tell. Async-signal-safe: only write(2) and tcsetattr on static data.
 void restore_terminal() noexcept;
 
 // The normal way out: the same steps as restore_terminal, but a failure of either throws

@@ -24,9 +24,8 @@ bool names_direct_colour(const char* colorterm) {
     return value == "truecolor" || value == "24bit";
 }
 
-bool inside_gnu_screen(const ColourEnvironment& environment) {
-    return environment.sty != nullptr && environment.term != nullptr &&
-           std::string_view(environment.term).starts_with("screen");
+bool inside_gnu_screen(const char* sty) {
+    return sty != nullptr;
 }
 
 bool inside_apple_terminal(const char* term_program) {
@@ -83,11 +82,19 @@ ColourEnvironment process_colour_environment() {
                              std::getenv("COLORTERM")};
 }
 
+std::optional<std::string_view> unfit_terminal(const ColourEnvironment& environment) {
+    if (environment.term != nullptr && std::string_view(environment.term) == "dumb") {
+        return "this terminal (TERM=dumb) cannot show the game, which needs cursor movement "
+               "and colours";
+    }
+    return std::nullopt;
+}
+
 ColourMode colour_mode(const ColourEnvironment& environment) {
     if (names_direct_colour(environment.colorterm)) {
         return ColourMode::Direct;
     }
-    if (inside_apple_terminal(environment.term_program) || inside_gnu_screen(environment)) {
+    if (inside_apple_terminal(environment.term_program) || inside_gnu_screen(environment.sty)) {
         return ColourMode::Indexed256;
     }
     return ColourMode::Direct;

@@ -1,9 +1,12 @@
-// Which colours the terminal understands: 24-bit direct colour, or only the xterm 256-colour
-// palette. Owns the choice between the two from the environment's terminal names and the nearest
-// palette entry for an RGB colour; the escape codes themselves belong to the encoder.
+// What the terminal the environment names can show: the game at all (not on a dumb terminal), and
+// which colours: 24-bit direct colour, or only the xterm 256-colour palette. Owns those choices
+// from the environment's terminal names and the nearest palette entry for an RGB colour; the
+// escape codes themselves belong to the encoder.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace kelvorn::tui {
 
@@ -13,7 +16,7 @@ enum class ColourMode : std::uint8_t {
 };
 
 // The environment settings that name the terminal, each null when unset. They only select a
-// colour mode: none of their text ever reaches the screen.
+// colour mode or refuse the terminal: none of their text ever reaches the screen.
 struct ColourEnvironment {
     const char* term = nullptr;          // TERM
     const char* term_program = nullptr;  // TERM_PROGRAM
@@ -24,9 +27,14 @@ struct ColourEnvironment {
 // This process's own settings (std::getenv). Read once at start.
 ColourEnvironment process_colour_environment();
 
+// Why the terminal cannot show the game, or nullopt when it can. Only TERM=dumb is refused: such a
+// terminal moves no cursor and shows no colours. An unset or empty TERM is taken as able.
+std::optional<std::string_view> unfit_terminal(const ColourEnvironment& environment);
+
 // Direct colour, unless the environment names a terminal known to drop or misread it: the macOS
-// terminal (TERM_PROGRAM=Apple_Terminal) or GNU screen (STY set and TERM starting with "screen").
-// COLORTERM=truecolor or COLORTERM=24bit always means direct colour.
+// terminal (TERM_PROGRAM=Apple_Terminal) or GNU screen (STY set, whatever TERM says: screen
+// passes on only what it understands itself). COLORTERM=truecolor or COLORTERM=24bit always means
+// direct colour.
 ColourMode colour_mode(const ColourEnvironment& environment);
 
 // The xterm 256-colour index nearest to an RGB colour (smallest Euclidean distance in RGB), among

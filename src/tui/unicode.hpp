@@ -1,6 +1,7 @@
-// Just enough Unicode for a character-cell screen: the layer's one UTF-8 decoder and what each
-// code point is to a cell (its columns, or that it never enters one), from one generated table.
-// No grapheme clusters, no normalisation, no terminal I/O.
+// Just enough Unicode for a character-cell screen: the layer's one UTF-8 decoder, what each code
+// point is to a cell (its columns, or that it never enters one) from one generated table, and which
+// code points terminals with older tables cannot measure. No grapheme clusters, no normalisation,
+// no terminal I/O.
 #pragma once
 
 #include <cstddef>
@@ -137,6 +138,38 @@ inline int column_width(char32_t c) {
             break;
     }
     return 1;
+}
+
+// A run of code points, both ends included.
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
+// The code points the table counts but older tables do not know: those assigned in Unicode 15.0,
+// to which glibc 2.36 (Unicode 14.0), and with it the terminals and multiplexers of systems that
+// ship it (Debian 12's tmux among them), give no width. Such a terminal may draw one in another
+// number of columns than the cell counts, which shifts everything after it on the row. These are
+// exactly the code points where the table and glibc 2.36's wcwidth differ, NUL aside.
+inline constexpr CodePointRange UNKNOWN_TO_OLDER_TABLES[] = {
+    {0x0CF3, 0x0CF3},   {0x0ECE, 0x0ECE},   {0x10EFD, 0x10EFF}, {0x1123F, 0x11241},
+    {0x11B00, 0x11B09}, {0x11F00, 0x11F10}, {0x11F12, 0x11F3A}, {0x11F3E, 0x11F59},
+    {0x1342F, 0x1342F}, {0x13439, 0x13455}, {0x1B132, 0x1B132}, {0x1B155, 0x1B155},
+    {0x1D2C0, 0x1D2D3}, {0x1DF25, 0x1DF2A}, {0x1E030, 0x1E06D}, {0x1E08F, 0x1E08F},
+    {0x1E4D0, 0x1E4F9}, {0x1F6DC, 0x1F6DC}, {0x1F774, 0x1F776}, {0x1F77B, 0x1F77F},
+    {0x1F7D9, 0x1F7D9}, {0x1FA75, 0x1FA77}, {0x1FA87, 0x1FA88}, {0x1FAAD, 0x1FAAF},
+    {0x1FABB, 0x1FABD}, {0x1FABF, 0x1FABF}, {0x1FACE, 0x1FACF}, {0x1FADA, 0x1FADB},
+    {0x1FAE8, 0x1FAE8}, {0x1FAF7, 0x1FAF8}, {0x2B739, 0x2B739}, {0x31350, 0x323AF},
+};
+
+// True when `c` lies in UNKNOWN_TO_OLDER_TABLES.
+constexpr bool unknown_to_older_tables(char32_t c) {
+    for (const CodePointRange& range : UNKNOWN_TO_OLDER_TABLES) {
+        if (c >= range.first && c <= range.last) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // One character as laid out in a cell: a code point and the marks and invisible characters that

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How colours reach the terminal: 24-bit by default, so the walls are exactly RGB 140,34,0; the
 # nearest xterm 256-colour index (88) where the environment names a terminal without direct colour
-# (the macOS terminal, GNU screen), and no 24-bit colour at all; 24-bit again when COLORTERM says
-# so. The player walks about until a wall is in sight.
+# (the macOS terminal, GNU screen whatever TERM says), and no 24-bit colour at all; 24-bit again
+# when COLORTERM says so. The player walks about until a wall is in sight.
 source "$(dirname "$0")/lib.sh"
 
 # start_with SETTING...: the game in a fresh session with exactly these colour settings (every
@@ -45,7 +45,8 @@ INDEXED_WALL='8;5;88m'
 DIRECT_ANY='[34]8;2;'
 
 for settings in "" "TERM=xterm-256color" "TERM_PROGRAM=Apple_Terminal COLORTERM=truecolor" \
-    "STY=1.pts-0.host TERM=screen COLORTERM=24bit" "STY=1.pts-0.host TERM=xterm-256color"; do
+    "STY=1.pts-0.host TERM=screen COLORTERM=24bit" \
+    "STY=1.pts-0.host TERM=xterm-256color COLORTERM=truecolor"; do
     start_with "$settings"
     walk_until "$DIRECT_WALL"
     screen_with_colours | grep -qF -- "$INDEXED_WALL" && fail "256 colours with '$settings'"
@@ -53,7 +54,7 @@ for settings in "" "TERM=xterm-256color" "TERM_PROGRAM=Apple_Terminal COLORTERM=
 done
 
 for settings in "TERM_PROGRAM=Apple_Terminal" "STY=1.pts-0.host TERM=screen" \
-    "STY=1.pts-0.host TERM=screen.xterm-256color"; do
+    "STY=1.pts-0.host TERM=screen.xterm-256color" "STY=1.pts-0.host TERM=xterm-256color"; do
     start_with "$settings"
     walk_until "$INDEXED_WALL"
     screen_with_colours | grep -qE -- "$DIRECT_ANY" && fail "24-bit colour with '$settings'"

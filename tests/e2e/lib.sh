@@ -29,12 +29,14 @@ fail() {
 # start WIDTH HEIGHT [REDIRECTIONS [TMUX COMMAND...]]: runs the game in a fresh detached session
 # of that size. The pane stays open after the game so the terminal's state can be read. A tmux
 # command given after the redirections runs together with the session's creation, before tmux reads
-# anything the game writes (setting an option, say).
+# anything the game writes (setting an option, say). RUN_WITH, when set, is a command that runs the
+# game (`env -u TERM`, say).
 start() {
     local width=$1 height=$2 redirections=${3:-} then=()
     (($# > 3)) && then=(";" "${@:4}")
     tm -u new-session -d -x "$width" -y "$height" -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
-        "stty -a > '$WORK/stty.before'; '$KELVORN' $redirections; echo \$? > '$WORK/status.tmp';
+        "stty -a > '$WORK/stty.before'; ${RUN_WITH:-} '$KELVORN' $redirections;
+         echo \$? > '$WORK/status.tmp';
          mv '$WORK/status.tmp' '$WORK/status'; stty -a > '$WORK/stty.after'; exec sleep 600" \
         ${then[@]+"${then[@]}"}
 }
@@ -112,4 +114,21 @@ expected_name() {
     local gecos
     gecos=$(getent passwd "$(id -u)" | cut -d: -f5 | cut -d, -f1)
     if [[ -n $gecos ]]; then echo "$gecos"; else id -un; fi
+}
+
+# as_account FULL_NAME: the games started after this run under an account entry of their own (the
+# real user and group ids, FULL_NAME as the GECOS full name), through nss_wrapper (Debian:
+# libnss-wrapper). It sets RUN_WITH.
+as_account() {
+    local library
+    library=$(pkg-config --libs nss_wrapper 2>/dev/null) || library=""
+    library=${library%% *}
+    [[ -f $library ]] ||
+        fail "nss_wrapper is needed to choose the account's name (scripts/install-test-deps)"
+    printf 'player:x:%s:%s:%s,,,:%s:/bin/sh\n' "$(id -u)" "$(id -g)" "$1" "$WORK" >"$WORK/passwd"
+    printf 'player:x:%s:\n' "$(id -g)" >"$WORK/group"
+    RUN_WITH="env LD_PRELOAD='$library' NSS_WRAPPER_PASSWD='$WORK/passwd'"
+    RUN_WITH+=" NSS_WRAPPER_GROUP='$WORK/group'"
+    # (AddressSanitizer would refuse a library loaded before its own)
+    RUN_WITH+=" ASAN_OPTIONS='${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0'"
 }

@@ -39,6 +39,13 @@ TEST(PlayerName, FullNameThenLoginThenUnknown) {
         {"line separator replaced", "Ada\u2028L", "ada", "Ada\uFFFDL"},
         {"unassigned replaced", "Ada\u0378", "ada", "Ada\uFFFD"},
         {"emoji and marks kept", "Ada \U0001F970 e\u0301", "ada", "Ada \U0001F970 e\u0301"},
+        {"emoji older tables lack replaced", "Ann \U0001FA77\U0001FA77 Bo", "ann",
+         "Ann \uFFFD\uFFFD Bo"},
+        {"emoji next to them kept", "\U0001FA74\U0001FA75\U0001FA78", "ann",
+         "\U0001FA74\uFFFD\U0001FA78"},
+        {"with a variation selector", "Ann \U0001FA77\uFE0F", "ann", "Ann \uFFFD"},
+        {"other scripts Unicode 15 added", "Ka\U00011F04\u0CF3i", "ann", "Ka\uFFFD\uFFFDi"},
+        {"new in a login", std::nullopt, "\U0001FAE8", "\uFFFD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

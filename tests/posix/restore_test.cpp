@@ -73,7 +73,8 @@ TEST_F(RestoreTest, RawModeIsRawAndComesBackExactly) {
 }
 
 // What every way out writes once the game has taken the whole screen, spelt out here on its own.
-constexpr std::string_view GIVE_BACK = "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[?1049l\x1b[?25h";
+constexpr std::string_view GIVE_BACK =
+    "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[H\x1b[2J\x1b[?1049l\x1b[?25h";
 constexpr std::string_view TAKE_OVER = "\x1b[?1049h\x1b[?2004h";
 
 TEST_F(RestoreTest, RestoreUndoesExactlyWhatWasChangedAndOnlyOnce) {
@@ -84,7 +85,8 @@ TEST_F(RestoreTest, RestoreUndoesExactlyWhatWasChangedAndOnlyOnce) {
     };
     const Case cases[] = {
         {"nothing", false, false, false, false, false, ""},
-        {"alternate screen", true, false, false, false, false, "\x1b[?2026l\x1b[m\x1b[?1049l"},
+        {"alternate screen", true, false, false, false, false,
+         "\x1b[?2026l\x1b[m\x1b[H\x1b[2J\x1b[?1049l"},
         {"bracketed paste", false, true, false, false, false, "\x1b[?2026l\x1b[m\x1b[?2004l"},
         {"hidden cursor", false, false, true, false, false, "\x1b[?2026l\x1b[m\x1b[?25h"},
         {"raw mode", false, false, false, true, false, ""},
@@ -264,7 +266,8 @@ TEST_F(RestoreTest, ExitGivesTheTerminalBack) {
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
-    EXPECT_EQ(pty.output(), std::string(TAKE_OVER) + "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[?1049l");
+    EXPECT_EQ(pty.output(),
+              std::string(TAKE_OVER) + "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[H\x1b[2J\x1b[?1049l");
     EXPECT_TRUE(same_mode(pty.mode(), original));
 }
 

@@ -1,11 +1,12 @@
-// Which colour mode the terminal's environment names, and the xterm 256-colour index that stands
-// in for an RGB colour where direct colour is not understood.
+// Whether the terminal the environment names can show the game and in which colour mode, and the
+// xterm 256-colour index that stands in for an RGB colour where direct colour is not understood.
 #include "tui/colour_mode.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,12 @@ TEST(ColourMode, ChosenFromTheTerminalsNames) {
         {"GNU screen, xterm-like", {"screen.xterm-256color", nullptr, session, nullptr}, INDEXED},
         {"GNU screen, empty session name", {"screen", nullptr, "", nullptr}, INDEXED},
         {"screen's TERM without a session (tmux)", {"screen", nullptr, nullptr, nullptr}, DIRECT},
-        {"a session with another TERM", {"xterm-256color", nullptr, session, nullptr}, DIRECT},
-        {"a session without TERM", {nullptr, nullptr, session, nullptr}, DIRECT},
-        {"TERM merely containing screen", {"xscreen", nullptr, session, nullptr}, DIRECT},
+        {"GNU screen, TERM set to xterm's", {"xterm-256color", nullptr, session, nullptr}, INDEXED},
+        {"GNU screen without TERM", {nullptr, nullptr, session, nullptr}, INDEXED},
+        {"GNU screen, another TERM", {"xscreen", nullptr, session, nullptr}, INDEXED},
+        {"GNU screen, TERM set to xterm's, truecolor",
+         {"xterm-256color", nullptr, session, "truecolor"},
+         DIRECT},
         {"truecolor wins over the macOS terminal",
          {"xterm-256color", "Apple_Terminal", nullptr, "truecolor"},
          DIRECT},
@@ -51,6 +55,33 @@ TEST(ColourMode, ChosenFromTheTerminalsNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(colour_mode(c.environment), c.mode);
+    }
+}
+
+TEST(ColourMode, OnlyADumbTerminalCannotShowTheGame) {
+    struct Case {
+        std::string_view name;
+        const char* term;
+        bool fit;
+    };
+    const Case cases[] = {
+        {"dumb", "dumb", false},
+        {"unset", nullptr, true},
+        {"empty", "", true},
+        {"xterm", "xterm-256color", true},
+        {"linux console", "linux", true},
+        {"GNU screen", "screen", true},
+        {"other case", "DUMB", true},
+        {"longer name", "dumb-emacs-ansi", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string_view> reason =
+            unfit_terminal({c.term, nullptr, "1", nullptr});
+        EXPECT_EQ(!reason.has_value(), c.fit);
+        if (reason) {
+            EXPECT_NE(reason->find("cannot show the game"), std::string_view::npos) << *reason;
+        }
     }
 }
 

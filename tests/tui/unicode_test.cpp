@@ -142,45 +142,15 @@ int as_glibc_counts(CharacterKind kind) {
     return -1;
 }
 
-// Where the table deliberately differs from glibc. `glibc` is what glibc 2.36 answers; a glibc
-// that agrees with us (a newer one, for newer assignments) passes too.
-struct Difference {
-    char32_t first;
-    char32_t last;
-    int glibc;
-    const char* reason;
-};
-
-constexpr const char* NEWER = "assigned in Unicode 15.0; glibc 2.36 knows Unicode 14.0";
-
-constexpr Difference DIFFERENCES[] = {
-    {0x0000, 0x0000, 0, "NUL is a control: a cell shows U+FFFD, it never reaches the terminal"},
-    {0x0CF3, 0x0CF3, -1, NEWER},    // Kannada
-    {0x0ECE, 0x0ECE, -1, NEWER},    // Lao
-    {0x10EFD, 0x10EFF, -1, NEWER},  // Arabic Extended-C
-    {0x1123F, 0x11241, -1, NEWER},  // Khojki
-    {0x11B00, 0x11B09, -1, NEWER},  // Devanagari Extended-A
-    {0x11F00, 0x11F59, -1, NEWER},  // Kawi
-    {0x1342F, 0x13455, -1, NEWER},  // Egyptian hieroglyphs and their format controls
-    {0x1B132, 0x1B155, -1, NEWER},  // small kana
-    {0x1D2C0, 0x1D2D3, -1, NEWER},  // Kaktovik numerals
-    {0x1DF25, 0x1DF2A, -1, NEWER},  // Latin Extended-G
-    {0x1E030, 0x1E08F, -1, NEWER},  // Cyrillic Extended-D
-    {0x1E4D0, 0x1E4F9, -1, NEWER},  // Nag Mundari
-    {0x1F6DC, 0x1F6DC, -1, NEWER},  // wireless emoji
-    {0x1F774, 0x1F7D9, -1, NEWER},  // alchemical and geometric shapes
-    {0x1FA75, 0x1FAF8, -1, NEWER},  // emoji 15.0
-    {0x2B739, 0x2B739, -1, NEWER},  // CJK Extension B
-    {0x31350, 0x323AF, -1, NEWER},  // CJK Extension H
-};
-
-const Difference* listed_difference(char32_t c) {
-    for (const Difference& d : DIFFERENCES) {
-        if (c >= d.first && c <= d.last) {
-            return &d;
-        }
+// Whether the table may count `c` otherwise than glibc, which answers `glibc`: NUL is a control (a
+// cell shows U+FFFD, it never reaches the terminal), and glibc 2.36 knows Unicode 14.0, so the code
+// points assigned in 15.0 have no width there. A glibc that agrees with us (a newer one, for newer
+// assignments) passes too.
+bool difference_explained(char32_t c, int glibc) {
+    if (c == 0) {
+        return glibc == 0;
     }
-    return nullptr;
+    return unknown_to_older_tables(c) && glibc == -1;
 }
 
 TEST(Unicode, EveryCodePointCountsAsGlibcCountsItOrTheDifferenceIsListed) {
@@ -196,11 +166,52 @@ TEST(Unicode, EveryCodePointCountsAsGlibcCountsItOrTheDifferenceIsListed) {
         if (glibc == ours) {
             continue;
         }
-        const Difference* d = listed_difference(c);
-        if (d == nullptr || d->glibc != glibc) {
+        if (!difference_explained(c, glibc)) {
             ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c) << std::dec
                           << ": glibc " << glibc << ", ours " << ours;
             ++unexplained;
+        }
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+// The list of code points older tables do not know holds nothing else: each one is assigned and
+// counted by our table, and glibc 2.36 (or an older one) gives it no width. With the test above,
+// the list is exactly where the two differ, so names keep every emoji an older terminal knows.
+TEST(Unicode, WhatOlderTablesDoNotKnowIsExactlyWhatTheyLack) {
+    struct Case {
+        std::string_view name;
+        char32_t c;
+        bool unknown;
+    };
+    const Case cases[] = {
+        {"letter", U'a', false},
+        {"emoji of Unicode 11", 0x1F970, false},
+        {"thong sandal, Unicode 13", 0x1FA74, false},
+        {"light blue heart, first of Unicode 15's hearts", 0x1FA75, true},
+        {"pink heart, Unicode 15", 0x1FA77, true},
+        {"drop of blood, Unicode 12, right after them", 0x1FA78, false},
+        {"shaking face, Unicode 15", 0x1FAE8, true},
+        {"last of CJK Extension H", 0x323AF, true},
+        {"unassigned after it", 0x323B0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unknown_to_older_tables(c.c), c.unknown);
+    }
+#if defined(__GLIBC__) && (__GLIBC__ < 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ <= 36))
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const bool older_glibc = true;
+#else
+    const bool older_glibc = false;
+#endif
+    for (const CodePointRange& range : UNKNOWN_TO_OLDER_TABLES) {
+        for (char32_t c = range.first; c <= range.last; ++c) {
+            SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<std::uint32_t>(c));
+            ASSERT_NE(character_kind(c), CharacterKind::Unfit);
+            if (older_glibc) {
+                ASSERT_EQ(wcwidth(static_cast<wchar_t>(c)), -1);
+            }
         }
     }
     std::setlocale(LC_CTYPE, "C");
