@@ -34,13 +34,17 @@ if(NOT debs STREQUAL deb)
 endif()
 
 run(fields ${DPKG_DEB} --field "${deb}" Package Version Architecture Section Depends)
-foreach(line "Package: kelvorn" "Version: ${version}" "Architecture: ${arch}" "Section: games"
-             "Depends: libc6 (")
-  string(FIND "\n${fields}" "\n${line}" at)
+foreach(line "Package: kelvorn" "Version: ${version}" "Architecture: ${arch}" "Section: games")
+  string(FIND "\n${fields}" "\n${line}\n" at)
   if(at EQUAL -1)
     message(SEND_ERROR "No '${line}' among the package's fields:\n${fields}")
   endif()
 endforeach()
+# Found by dpkg-shlibdeps: the C library at least (a build with libc++ or the sanitizers needs
+# their libraries too).
+if(NOT fields MATCHES "\nDepends: ([^\n]*, )?libc6 \\(>= [0-9.]+\\)")
+  message(SEND_ERROR "The package does not depend on the C library:\n${fields}")
+endif()
 
 # Every file and folder, with its permissions and owner: nothing missing, nothing more.
 run(listing ${DPKG_DEB} --contents "${deb}")
