@@ -32,8 +32,8 @@ configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
 	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2)
 compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
-.PHONY: all run test test-libcxx test-sanitize fuzz bench bench-web pictures web web-serve \
-	install-test-deps install-web-deps clean
+.PHONY: all run test test-libcxx test-sanitize fuzz bench bench-web pictures package dist web \
+	web-serve install-test-deps install-web-deps clean
 
 # The game and its tools: what `cmake --install` puts in place.
 all:
@@ -97,6 +97,24 @@ pictures:
 	@mkdir -p docs
 	@"$(BUILD)/tools/kelvorn-pictures" docs
 	@echo "Wrote docs/play.svg and docs/end.svg."
+
+# The Debian package, build/kelvorn_<version>_<arch>.deb (cmake/package.cmake): only the game and
+# kelvorn-map are built for it. An older package goes, so build/kelvorn_*.deb names just one.
+package:
+	@scripts/install-test-deps package
+	@$(call configure,$(BUILD),$(GAME_OPTIONS) $(CMAKE_FLAGS))
+	@$(call compile,$(BUILD),Building the game and kelvorn-map...,--target kelvorn kelvorn-map)
+	@rm -f "$(BUILD)"/kelvorn_*.deb
+	@$(QUIETLY) $(BUILD)/package.log "Making the Debian package..." \
+		cpack --config "$(BUILD)/CPackConfig.cmake" -B "$(BUILD)"
+	@sed -n 's|^CPack: - package: \(.*\) generated\.$$|Wrote \1.|p' "$(BUILD)/package.log"
+
+# The source release, build/kelvorn-<version>.tar.gz: the committed sources with their version
+# baked in (cmake/dist.cmake), for building where there is no git. An older one goes.
+dist:
+	@mkdir -p "$(BUILD)"
+	@rm -f "$(BUILD)"/kelvorn-*.tar.gz
+	@cmake -DSOURCE_DIR=. -DOUTPUT_DIR="$(BUILD)" -P cmake/dist.cmake
 
 install-test-deps:
 	@scripts/install-test-deps
