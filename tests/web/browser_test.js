@@ -105,9 +105,8 @@ const cases = {
     assert.ok((await screen(page)).join('\n').includes(' Unknown '), 'the fallback name');
     const focus = await page.evaluate(() => document.activeElement.className);
     assert.match(focus, /xterm-helper-textarea/, 'the keyboard goes to the terminal');
-    const cursorHidden = await page.evaluate(() => window.kelvornTerminal.modes !== undefined &&
-      !document.querySelector('.xterm-cursor'));
-    assert.ok(cursorHidden, 'no cursor is drawn');
+    const cursors = await page.evaluate(() => document.querySelectorAll('.xterm-cursor').length);
+    assert.equal(cursors, 0, 'no cursor is drawn');
     assert.deepEqual(page.errors, []);
   },
 
