@@ -9,8 +9,12 @@ const path = require('path');
 const { serveSite } = require('./site_server.js');
 
 const [webBuild, caseName] = process.argv.slice(2);
-const { chromium } = require(path.join(webBuild, 'npm/node_modules/playwright-core'));
 const SITE = path.join(webBuild, 'site');
+if (!fs.existsSync(path.join(SITE, 'kelvorn.wasm'))) {
+  console.error(`no site in ${SITE}: \`make web\` builds it (\`make test\` does so first)`);
+  process.exit(1);
+}
+const { chromium } = require(path.join(webBuild, 'npm/node_modules/playwright-core'));
 const VERSION = /TEXT = "([^"]*)"/.exec(
   fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.hpp'), 'utf8'))[1];
 const MAP_COLUMNS = 73;

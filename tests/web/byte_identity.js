@@ -8,6 +8,10 @@ const fs = require('fs');
 const path = require('path');
 
 const [nativeProgram, modulePath, scriptPath] = process.argv.slice(2);
+if (!fs.existsSync(modulePath)) {
+  console.error(`no module at ${modulePath}: \`make web\` builds it (\`make test\` does so first)`);
+  process.exit(1);
+}
 const { load } = require(path.join(__dirname, '../../src/web/kelvorn_module.js'));
 
 function unescape(text) {
