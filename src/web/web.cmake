@@ -8,6 +8,8 @@ add_executable(kelvorn_web ${CMAKE_CURRENT_LIST_DIR}/web_entry.cpp)
 set_target_properties(kelvorn_web PROPERTIES OUTPUT_NAME kelvorn-unoptimized SUFFIX .wasm)
 target_include_directories(kelvorn_web PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(kelvorn_web PRIVATE kelvorn_frontend)
+# A WebAssembly stack has no guard page: one that overflows writes over the module's data. 1 MB
+# instead of the linker's 64 kB leaves room to spare for a level built by value.
 target_link_options(kelvorn_web PRIVATE -Wl,-z,stack-size=1048576)
 add_dependencies(kelvorn_web kelvorn_version)
 kelvorn_warnings(kelvorn_web)
