@@ -114,6 +114,7 @@
   // One pass when one is due, then sleep until the next deadline. A pass runs at most once a
   // wake-up: a tab that was in the background gets one pass on its return, not a burst.
   function pump() {
+    clearTimeout(timer);
     timer = null;
     if (!game) return;
     try {
