@@ -33,7 +33,7 @@ configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
 compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
 .PHONY: all run test test-libcxx test-sanitize fuzz bench bench-web pictures package dist web \
-	web-serve install-test-deps install-web-deps clean
+	web-module web-serve install-test-deps install-web-deps clean
 
 # The game and its tools: what `cmake --install` puts in place.
 all:
@@ -48,7 +48,9 @@ run:
 # One recipe, so the steps keep their order under make -j.
 test:
 	@scripts/install-test-deps
-	@$(MAKE) web
+	@rm -f "$(WEB_BUILD)/npm-unreachable.txt"
+	@$(MAKE) web-module
+	@$(MAKE) web || scripts/npm-unreachable "$(WEB_BUILD)"
 	@$(call configure,$(BUILD),$(TEST_OPTIONS) $(SITE_OPTIONS) $(CMAKE_FLAGS))
 	@$(call compile,$(BUILD),Building everything in $(BUILD)/ (first time: about 5 min)...)
 	@echo "Running the tests..."
@@ -80,6 +82,12 @@ web:
 	@scripts/install-web-deps
 	@$(call configure,$(WEB_BUILD),$(WEB_OPTIONS))
 	@$(call compile,$(WEB_BUILD),Building the browser edition into $(WEB_BUILD)/site/...)
+
+# The module alone: the game to WebAssembly, which needs no npm package.
+web-module:
+	@scripts/install-web-deps
+	@$(call configure,$(WEB_BUILD),$(WEB_OPTIONS))
+	@$(call compile,$(WEB_BUILD),Building the game to WebAssembly in $(WEB_BUILD)/...,--target kelvorn_module)
 
 web-serve: web
 	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"

@@ -58,6 +58,8 @@ add_custom_command(
   DEPENDS ${npm_stamp}
   VERBATIM)
 
+# The module alone (make web-module): what the byte-identity test needs, no npm package.
+add_custom_target(kelvorn_module DEPENDS ${KELVORN_SITE}/kelvorn.wasm)
 add_custom_target(kelvorn_site ALL
   DEPENDS ${KELVORN_SITE}/kelvorn.wasm ${site_files} ${KELVORN_SITE}/xterm.js
           ${KELVORN_SITE}/xterm.css)

@@ -14,6 +14,13 @@ if (!fs.existsSync(path.join(SITE, 'kelvorn.wasm'))) {
   console.error(`no site in ${SITE}: \`make web\` builds it (\`make test\` does so first)`);
   process.exit(1);
 }
+// Where the npm registry could not be reached, `make test` says so here: the case is skipped
+// (exit 77, which ctest reports as skipped) with the reason.
+const UNREACHABLE = path.join(webBuild, 'npm-unreachable.txt');
+if (!fs.existsSync(path.join(SITE, 'xterm.js')) && fs.existsSync(UNREACHABLE)) {
+  console.log(`skipped: ${fs.readFileSync(UNREACHABLE, 'utf8').trim()}`);
+  process.exit(77);
+}
 const { chromium } = require(path.join(webBuild, 'npm/node_modules/playwright-core'));
 const VERSION = /TEXT = "([^"]*)"/.exec(
   fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.hpp'), 'utf8'))[1];
