@@ -5,6 +5,9 @@
 namespace kelvorn::tui {
 
 void InputQueue::feed(std::string_view bytes, Time now) {
+    if (bytes.empty()) {
+        return;  // a wait that brought nothing: the grace goes on
+    }
     decoder_.feed(bytes);
     idle_since_.reset();
     fill(now);

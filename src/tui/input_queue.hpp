@@ -18,7 +18,7 @@ class InputQueue {
     // (ESC [ A) arrives far quicker, a person typing ESC then '[' far slower.
     static constexpr Time ESC_GRACE = std::chrono::milliseconds{25};
 
-    // Bytes read at `now`, in the order they came.
+    // Bytes read at `now`, in the order they came. No bytes change nothing.
     void feed(std::string_view bytes, Time now);
 
     // True when an event decoded from the bytes fed waits for next().

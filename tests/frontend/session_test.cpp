@@ -107,6 +107,23 @@ TEST(SessionTest, APendingEscBringsTheDeadlineForward) {
     EXPECT_EQ(session.deadline(), START + 10ms + tui::InputQueue::ESC_GRACE + PLAY_PACE);
 }
 
+// The terminal driver's loop: wait until the deadline, feed what the wait read (nothing here),
+// step. A lone Esc gets its pass once the grace is over, and the pace comes back after it.
+TEST(SessionTest, ALoneEscSettlesThroughTheDriversLoop) {
+    Session session(room_game(), VERSION, START);
+    session.feed("\x1b", START + 10ms);
+    int passes = 0;
+    Time now = START + 10ms;
+    for (int wakes = 0; wakes < 5; ++wakes) {
+        now = session.deadline();
+        session.feed("", now);
+        passes += session.step(now) ? 1 : 0;
+    }
+    EXPECT_EQ(passes, 5);
+    EXPECT_EQ(session.tick(), 5U);
+    EXPECT_EQ(now, START + 10ms + tui::InputQueue::ESC_GRACE + 4 * PLAY_PACE);
+}
+
 TEST(SessionTest, MonstersActOnThePassesTheirStepIntervalDividesWithNoKeyPressed) {
     for (const tick::Tick interval : {tick::Tick{1}, tick::Tick{3}, tick::Tick{5}}) {
         SCOPED_TRACE(static_cast<int>(interval));

@@ -56,6 +56,19 @@ TEST(InputQueueTest, ALoneEscIsEscOnceTheGraceHasPassed) {
     EXPECT_EQ(queue.next(t0 + 1h), std::nullopt);
 }
 
+// A driver feeds whatever each wait read, often nothing: that is no byte arriving.
+TEST(InputQueueTest, FeedingNothingDoesNotRestartTheGrace) {
+    InputQueue queue;
+    queue.feed("\x1b", Time{0});
+    for (Time now = 5ms; now < GRACE; now += 5ms) {
+        queue.feed("", now);
+        EXPECT_EQ(queue.next(now), std::nullopt);
+        EXPECT_EQ(queue.deadline(), GRACE);
+    }
+    queue.feed("", GRACE);
+    EXPECT_EQ(next_key(queue, GRACE), press(Key::Esc));
+}
+
 TEST(InputQueueTest, WhatFollowsWithinTheGraceCompletesTheSequence) {
     struct Case {
         const char* name;
