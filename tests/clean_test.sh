@@ -8,6 +8,11 @@ cd "$1"
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
 folders=$(sed -n 's/^[A-Z_]*BUILD ?= *\([^ ]*\) *$/\1/p' Makefile)
+# The folders as the Makefile names them, not as the make that runs the tests was told
+# (`make test BUILD=build-libcxx` hands BUILD down through the environment).
+for name in $(sed -n 's/^\([A-Z_]*BUILD\) ?=.*$/\1/p' Makefile); do
+  unset "$name"
+done
 if [ -z "$folders" ]; then
   echo "the Makefile names no build folder" >&2
   exit 1
