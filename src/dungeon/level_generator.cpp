@@ -26,10 +26,6 @@ auto& in_slot(Grid& grid, Slot slot) {
     return grid[static_cast<std::size_t>(slot.column)][static_cast<std::size_t>(slot.row)];
 }
 
-Room& room_at(RoomSlots& rooms, Slot slot) {
-    return in_slot(rooms, slot);
-}
-
 bool is_free(const RoomSlots& rooms, std::uint64_t column, std::uint64_t row) {
     return in_slot(rooms, Slot{column, row}).room_type == RoomType::NoRoom;
 }
@@ -160,10 +156,10 @@ std::optional<Slot> free_beside(const RoomSlots& rooms, Slot anchor, random::Rng
 
 Slot place_room(RoomSlots& rooms, Slot anchor, const room::Room& room, random::Rng& rng) {
     if (const auto beside = free_beside(rooms, anchor, rng)) {
-        room_at(rooms, *beside) = room;
+        in_slot(rooms, *beside) = room;
         return *beside;
     }
-    room_at(rooms, any_free_slot(rooms, rng)) = room;
+    in_slot(rooms, any_free_slot(rooms, rng)) = room;
     return anchor;
 }
 
@@ -174,7 +170,7 @@ void place_rooms(RoomSlots& rooms, std::vector<room::Room> waiting, random::Rng&
     const std::uint64_t first_row = rng.uniform_inclusive(0, SLOT_ROWS - 1);
     const std::uint64_t first_column = rng.uniform_inclusive(0, SLOT_COLUMNS - 1);
     Slot anchor{first_column, first_row};
-    room_at(rooms, anchor) = take_last(waiting);
+    in_slot(rooms, anchor) = take_last(waiting);
     while (!waiting.empty()) {
         anchor = place_room(rooms, anchor, take_last(waiting), rng);
     }
@@ -266,8 +262,8 @@ graph::Graph chosen_links(const graph::Graph& layout) {
 
 // The corridor from the room at `at_a` to the room at `at_b`, below it or right of it.
 void connect(RoomSlots& rooms, Slot at_a, Slot at_b) {
-    Room& a = room_at(rooms, at_a);
-    const Room& b = room_at(rooms, at_b);
+    Room& a = in_slot(rooms, at_a);
+    const Room& b = in_slot(rooms, at_b);
     if (at_a.column == at_b.column) {
         a.down = down_link(a, at_a, b, at_b);
     } else {

@@ -56,12 +56,11 @@ std::string choose(std::optional<std::string_view> gecos, std::optional<std::str
             return *name;
         }
     }
-    if (login) {
-        if (auto name = clean(*login)) {
-            return *name;
-        }
-    }
-    return std::string(FALLBACK_NAME);
+    return login ? from_text(*login) : std::string(FALLBACK_NAME);
+}
+
+std::string from_text(std::string_view text) {
+    return clean(text).value_or(std::string(FALLBACK_NAME));
 }
 
 }  // namespace kelvorn::player_name

@@ -22,6 +22,10 @@ std::optional<std::string> clean(std::string_view text);
 // The full name held in a GECOS field: its first comma-separated field, cleaned.
 std::optional<std::string> full_name_from_gecos(std::string_view gecos);
 
+// A name given as plain text (a login name, a web page's `?name=`), cleaned; "Unknown" when
+// nothing of it is usable.
+std::string from_text(std::string_view text);
+
 // The first of the full name and the login name that is usable, else "Unknown".
 std::string choose(std::optional<std::string_view> gecos, std::optional<std::string_view> login);
 

@@ -31,7 +31,7 @@ bool Session::step(Time now) {
         return false;
     }
     const std::optional<tui::Event> event = take_event(now);
-    if (!event && now < last_pass_ + (playing() ? PLAY_PACE : END_PACE)) {
+    if (!event && now < last_pass_ + pace()) {
         return false;
     }
     last_pass_ = now;
@@ -50,7 +50,7 @@ Time Session::deadline() const {
     if (resized_ || input_.has_event()) {
         return latest_;
     }
-    Time next = last_pass_ + (playing() ? PLAY_PACE : END_PACE);
+    Time next = last_pass_ + pace();
     if (const std::optional<Time> settle = input_.deadline()) {
         next = std::min(next, *settle);
     }

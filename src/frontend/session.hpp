@@ -68,6 +68,8 @@ class Session {
   private:
     enum class Phase : std::uint8_t { Playing, Ending, Over };
 
+    // Without input, how long after the last pass the next one comes.
+    Time pace() const { return playing() ? PLAY_PACE : END_PACE; }
     std::optional<tui::Event> take_event(Time now);
     void play_pass(const std::optional<tui::Event>& event, Time now);
     void end_pass(const std::optional<tui::Event>& event);

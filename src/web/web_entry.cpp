@@ -92,7 +92,7 @@ KELVORN_EXPORT("kelvorn_seed") void kelvorn_seed(std::uint64_t seed) {
 KELVORN_EXPORT("kelvorn_start") void kelvorn_start(std::uint32_t name_length, double now) {
     const std::string_view text(name_bytes.data(),
                                 std::min<std::size_t>(name_length, NAME_CAPACITY));
-    std::string name = player_name::clean(text).value_or(std::string(player_name::FALLBACK_NAME));
+    std::string name = player_name::from_text(text);
     run.reset();
     run.emplace(game::Game(player::Player(std::move(name), player::PLAYER_START_LIFE)),
                 time_of(now));

@@ -120,8 +120,7 @@ int main(int argc, char** argv) {
         } else if (command == "start") {
             std::int64_t ms = 0;
             words >> ms;
-            std::string name =
-                player_name::clean(driver.name).value_or(std::string(player_name::FALLBACK_NAME));
+            std::string name = player_name::from_text(driver.name);
             driver.session.emplace(
                 game::Game(player::Player(std::move(name), player::PLAYER_START_LIFE)), "scripted",
                 at_ms(ms));
