@@ -1,5 +1,7 @@
 #include "dungeon/constants.hpp"
 
+#include <array>
+#include <span>
 #include <string>
 
 namespace kelvorn::constants {
@@ -10,30 +12,33 @@ using RoomShare = KindPercentage<RoomType>;
 using monster::MonsterType;
 using MonsterShare = KindPercentage<MonsterType>;
 
-// The third level has no artifact rooms; the fourth has no empty slots.
-std::vector<std::vector<RoomShare>> room_type_percentages() {
-    return {
-        {{RoomType::NoRoom, 50},
-         {RoomType::ArtifactRoom, 10},
-         {RoomType::MonsterRoom, 20},
-         {RoomType::EmptyRoom, 20}},
-        {{RoomType::NoRoom, 50},
-         {RoomType::EmptyRoom, 25},
-         {RoomType::MonsterRoom, 12},
-         {RoomType::ArtifactRoom, 13}},
-        {{RoomType::NoRoom, 50}, {RoomType::EmptyRoom, 25}, {RoomType::MonsterRoom, 25}},
-        {{RoomType::EmptyRoom, 33}, {RoomType::MonsterRoom, 33}, {RoomType::ArtifactRoom, 34}},
-    };
-}
+// Room types per level. The third level has no artifact rooms; the fourth has no empty slots.
+constexpr RoomShare ROOMS_ON_LEVEL_1[] = {{RoomType::NoRoom, 50},
+                                          {RoomType::ArtifactRoom, 10},
+                                          {RoomType::MonsterRoom, 20},
+                                          {RoomType::EmptyRoom, 20}};
+constexpr RoomShare ROOMS_ON_LEVEL_2[] = {{RoomType::NoRoom, 50},
+                                          {RoomType::EmptyRoom, 25},
+                                          {RoomType::MonsterRoom, 12},
+                                          {RoomType::ArtifactRoom, 13}};
+constexpr RoomShare ROOMS_ON_LEVEL_3[] = {
+    {RoomType::NoRoom, 50}, {RoomType::EmptyRoom, 25}, {RoomType::MonsterRoom, 25}};
+constexpr RoomShare ROOMS_ON_LEVEL_4[] = {
+    {RoomType::EmptyRoom, 33}, {RoomType::MonsterRoom, 33}, {RoomType::ArtifactRoom, 34}};
+constexpr std::array<std::span<const RoomShare>, 4> ROOM_TYPE_PERCENTAGES = {
+    ROOMS_ON_LEVEL_1, ROOMS_ON_LEVEL_2, ROOMS_ON_LEVEL_3, ROOMS_ON_LEVEL_4};
+static_assert(every_level_adds_up(ROOM_TYPE_PERCENTAGES));
 
-std::vector<std::vector<MonsterShare>> monster_percentages() {
-    return {
-        {{MonsterType::Rat, 50}, {MonsterType::Spider, 50}},
-        {{MonsterType::Rat, 50}, {MonsterType::Snake, 50}},
-        {{MonsterType::Orc, 34}, {MonsterType::Skeleton, 33}, {MonsterType::Snake, 33}},
-        {{MonsterType::Orc, 34}, {MonsterType::Skeleton, 33}, {MonsterType::Snake, 33}},
-    };
-}
+// Monster kinds per level.
+constexpr MonsterShare MONSTERS_ON_LEVEL_1[] = {{MonsterType::Rat, 50}, {MonsterType::Spider, 50}};
+constexpr MonsterShare MONSTERS_ON_LEVEL_2[] = {{MonsterType::Rat, 50}, {MonsterType::Snake, 50}};
+constexpr MonsterShare MONSTERS_ON_LEVEL_3[] = {
+    {MonsterType::Orc, 34}, {MonsterType::Skeleton, 33}, {MonsterType::Snake, 33}};
+constexpr MonsterShare MONSTERS_ON_LEVEL_4[] = {
+    {MonsterType::Orc, 34}, {MonsterType::Skeleton, 33}, {MonsterType::Snake, 33}};
+constexpr std::array<std::span<const MonsterShare>, 4> MONSTER_PERCENTAGES = {
+    MONSTERS_ON_LEVEL_1, MONSTERS_ON_LEVEL_2, MONSTERS_ON_LEVEL_3, MONSTERS_ON_LEVEL_4};
+static_assert(every_level_adds_up(MONSTER_PERCENTAGES));
 
 }  // namespace
 
@@ -43,11 +48,11 @@ void percentages_do_not_add_up(std::uint64_t sum, std::uint64_t level_number) {
 }
 
 RoomTypeTable get_room_type_per_level() {
-    return percentages_to_ranges(room_type_percentages());
+    return percentages_to_ranges(ROOM_TYPE_PERCENTAGES);
 }
 
 MonsterTable get_monsters_per_level() {
-    return percentages_to_ranges(monster_percentages());
+    return percentages_to_ranges(MONSTER_PERCENTAGES);
 }
 
 }  // namespace kelvorn::constants

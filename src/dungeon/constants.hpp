@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dungeon/room.hpp"
@@ -78,31 +80,53 @@ std::optional<RollRange> range_of(const LevelRanges<Kind>& level, Kind kind) {
     return std::nullopt;
 }
 
+// The sum of one level's percentages, in full width: a byte-sized sum could wrap round to 100.
+template <class Level>
+constexpr std::uint64_t total_percent(const Level& level) {
+    std::uint64_t total = 0;
+    for (const auto& share : level) {
+        total += share.percent;
+    }
+    return total;
+}
+
+// True when every level's percentages add up to exactly 100. The game's own tables are checked
+// by the compiler with it; percentages_to_ranges checks again when it runs, as the rules require.
+template <class Levels>
+constexpr bool every_level_adds_up(const Levels& levels) {
+    for (const auto& level : levels) {
+        if (total_percent(level) != HIGHEST_ROLL) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Stops the program: the level numbered `level_number` (from 1) adds up to `sum`, not 100.
 [[noreturn]] void percentages_do_not_add_up(std::uint64_t sum, std::uint64_t level_number);
 
-// Turns each level's percentages, in table order, into consecutive ranges starting at 1.
-// Levels are checked in order; the first whose percentages do not add up to exactly 100
-// stops the program. The check adds in full width, so a table cannot pass by wrapping a
-// byte-sized sum around to 100.
-template <class Kind>
-std::vector<LevelRanges<Kind>> percentages_to_ranges(
-    const std::vector<std::vector<KindPercentage<Kind>>>& levels) {
+// Turns each level's percentages, in table order, into consecutive ranges starting at 1. The
+// levels are any sequence of sequences of KindPercentage (the game's fixed tables, a test's
+// vectors). Levels are checked in order; the first whose percentages do not add up to exactly
+// 100 stops the program.
+template <class Levels>
+auto percentages_to_ranges(const Levels& levels) {
+    using Kind = decltype(Levels::value_type::value_type::kind);
     std::vector<LevelRanges<Kind>> result;
-    result.reserve(levels.size());
-    for (std::size_t level = 0; level < levels.size(); ++level) {
+    result.reserve(std::size(levels));
+    std::uint64_t level_number = 0;
+    for (const auto& level : levels) {
+        ++level_number;
+        if (const std::uint64_t total = total_percent(level); total != HIGHEST_ROLL) {
+            percentages_do_not_add_up(total, level_number);
+        }
         LevelRanges<Kind> ranges;
         std::uint8_t running = 0;
-        std::uint64_t total = 0;
-        for (const auto& [kind, percent] : levels[level]) {
+        for (const auto& [kind, percent] : level) {
             const auto lowest = static_cast<std::uint8_t>(running + 1);
             const auto highest = static_cast<std::uint8_t>(running + percent);
             ranges.push_back({kind, {lowest, highest}});
             running = highest;
-            total += percent;
-        }
-        if (total != 100) {
-            percentages_do_not_add_up(total, level + 1);
         }
         result.push_back(std::move(ranges));
     }

@@ -13,17 +13,19 @@
 
 namespace kelvorn::play_screen {
 
-inline constexpr std::uint16_t MIN_TERMINAL_WIDTH = 120;
-inline constexpr std::uint16_t MIN_TERMINAL_HEIGHT = 43;
 // The map view shows the whole level, one cell per grid cell.
 inline constexpr auto MAP_VIEW_WIDTH = static_cast<std::uint16_t>(level::LEVEL_WIDTH);
 inline constexpr auto MAP_VIEW_HEIGHT = static_cast<std::uint16_t>(level::LEVEL_HEIGHT);
+// Beside it, the status panel above the message panel, together as high as the map view.
 inline constexpr std::uint16_t SIDE_PANEL_WIDTH = 47;
 inline constexpr std::uint16_t STATUS_PANEL_HEIGHT = 22;
 inline constexpr std::uint16_t MESSAGE_PANEL_HEIGHT = 21;
+static_assert(STATUS_PANEL_HEIGHT + MESSAGE_PANEL_HEIGHT == MAP_VIEW_HEIGHT);
 
-static_assert(MAP_VIEW_WIDTH + SIDE_PANEL_WIDTH == MIN_TERMINAL_WIDTH);
-static_assert(STATUS_PANEL_HEIGHT + MESSAGE_PANEL_HEIGHT == MIN_TERMINAL_HEIGHT);
+// The play screen's size: the smallest terminal that shows it.
+inline constexpr std::uint16_t MIN_TERMINAL_WIDTH = MAP_VIEW_WIDTH + SIDE_PANEL_WIDTH;
+inline constexpr std::uint16_t MIN_TERMINAL_HEIGHT = MAP_VIEW_HEIGHT;
+static_assert(MIN_TERMINAL_WIDTH == 120 && MIN_TERMINAL_HEIGHT == 43, "the rules' 120 x 43");
 
 inline constexpr std::string_view SIZE_NOTICE_TITLE = "Info";
 inline constexpr std::string_view MESSAGES_TITLE = " messages ";

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kelvorn {
@@ -147,6 +149,17 @@ TEST(LevelTables, BoundaryRollsSelectTheRightKind) {
 }
 
 using Shares = std::vector<std::vector<KindPercentage<MonsterType>>>;
+
+// The compiler's check of the game's tables passes a table that adds up, and no other.
+constexpr KindPercentage<MonsterType> HUNDRED[] = {{MonsterType::Rat, 60}, {MonsterType::Orc, 40}};
+constexpr KindPercentage<MonsterType> NINETY_NINE[] = {{MonsterType::Rat, 60},
+                                                       {MonsterType::Orc, 39}};
+constexpr KindPercentage<MonsterType> WRAPS_A_BYTE[] = {{MonsterType::Rat, 200},
+                                                        {MonsterType::Orc, 156}};
+using Table = std::array<std::span<const KindPercentage<MonsterType>>, 2>;
+static_assert(constants::every_level_adds_up(Table{HUNDRED, HUNDRED}));
+static_assert(!constants::every_level_adds_up(Table{HUNDRED, NINETY_NINE}));
+static_assert(!constants::every_level_adds_up(Table{WRAPS_A_BYTE, HUNDRED}));
 
 TEST(PercentagesToRanges, TurnsSharesIntoConsecutiveRanges) {
     const Shares shares = {
