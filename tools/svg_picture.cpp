@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 
+#include "tui/font.hpp"
 #include "tui/unicode.hpp"
 
 namespace kelvorn::svg_picture {
@@ -22,9 +23,6 @@ constexpr std::array<std::string_view, 16> PALETTE = {
     "#000000", "#cd0000", "#00cd00", "#cdcd00", "#0000ee", "#cd00cd", "#00cdcd", "#e5e5e5",
     "#7f7f7f", "#ff0000", "#00ff00", "#ffff00", "#5c5cff", "#ff00ff", "#00ffff", "#ffffff",
 };
-
-constexpr std::string_view FONT_FAMILY =
-    "'DejaVu Sans Mono', Menlo, Consolas, 'Liberation Mono', monospace";
 
 // Characters an XML document must not hold, or that could break a line or steer a renderer.
 constexpr bool must_replace(char32_t c) {
@@ -327,7 +325,7 @@ void append_header(std::string& out, const tui::Frame& frame, std::string_view t
     const std::string height = std::to_string(std::size_t{frame.height()} * CELL_HEIGHT);
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
            "\" viewBox=\"0 0 " + width + ' ' + height + "\" role=\"img\" font-family=\"";
-    out += FONT_FAMILY;
+    out += tui::FONT_FAMILIES;
     out += "\" font-size=\"" + std::to_string(FONT_SIZE) +
            "\" xml:space=\"preserve\" style=\"white-space:pre\">\n<title>";
     out += escape_xml(title);
