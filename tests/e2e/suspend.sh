@@ -5,9 +5,10 @@
 # cannot catch, is followed by the same repaint. After `q` `q` the terminal is as it was.
 source "$(dirname "$0")/lib.sh"
 
-# An interactive bash in the pane, with a prompt that is easy to find.
+# An interactive bash in the pane, with a prompt that is easy to find, that reports a job's stop
+# as soon as it happens (set -b), not only before its next prompt.
 start_shell() {
-    echo "PS1='shell> '; HISTFILE=/dev/null" >"$WORK/bashrc"
+    echo "PS1='shell> '; HISTFILE=/dev/null; set -b" >"$WORK/bashrc"
     tm -u new-session -d -x 130 -y 45 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
         "bash --noprofile --rcfile '$WORK/bashrc' -i"
     wait_for "shell>"
@@ -55,9 +56,10 @@ for stop in TSTP STOP; do
         # Given back while stopped: the shell's own screen and cursor. (The line mode is the
         # shell's business once it prints its prompt; the unit tests pin the game's part.)
         [[ $(pane_state) == "0 1" ]] || fail "stopped: alternate_on cursor_flag = '$(pane_state)'"
-        # In the background the game does not take the terminal: it stops again.
+        # In the background the game does not take the terminal: it stops itself again, which the
+        # shell reports (a second stop) after anything the game could have written before it.
         type_line "bg"
-        sleep 0.5
+        wait_for_count "Stopped" 2
         [[ $(process_state "$pid") == T ]] || fail "continued in the background, the game runs"
         screen | grep -qF "Health:" && fail "continued in the background, the game drew"
     fi
