@@ -44,10 +44,10 @@ void show(const session::Session& session, posix::Terminal& terminal, tui::Rende
 }
 
 // One session on a terminal already taken over, until the run is over.
-void drive(game::Game game, posix::Terminal& terminal) {
+void drive(game::Game game, posix::Terminal& terminal, tui::ColourMode colour_mode) {
     session::Session session(std::move(game), std::string(version::TEXT), posix::now());
     tui::Renderer renderer;
-    renderer.set_colour_mode(tui::colour_mode(tui::process_colour_environment()));
+    renderer.set_colour_mode(colour_mode);
     terminal.clear();
     while (!session.over()) {
         show(session, terminal, renderer);
@@ -66,14 +66,14 @@ void drive(game::Game game, posix::Terminal& terminal) {
 // same exit sequence as every other (restore.hpp). Terminal failures leave as std::system_error,
 // with the terminal already given back: whatever the terminal object then says on its release
 // lands on the normal screen.
-void play(game::Game game) {
+void play(game::Game game, tui::ColourMode colour_mode) {
     // Raw mode first: a game started in the background stops there (SIGTTOU) before it has
     // written anything, and takes the screen once it is brought to the foreground.
     posix::enable_raw_mode();
     posix::enter_full_screen();
     posix::Terminal terminal;
     try {
-        drive(std::move(game), terminal);
+        drive(std::move(game), terminal, colour_mode);
         posix::give_back_terminal();
     } catch (const std::system_error&) {
         posix::restore_terminal();
@@ -84,7 +84,9 @@ void play(game::Game game) {
 }  // namespace
 
 int main() {
-    if (const auto unfit = tui::unfit_terminal(tui::process_colour_environment())) {
+    // The environment is read here, once; the pure layer only sees what was read.
+    const tui::ColourEnvironment environment = posix::colour_environment();
+    if (const auto unfit = tui::unfit_terminal(environment)) {
         std::fprintf(stderr, "Error: %.*s\n", static_cast<int>(unfit->size()), unfit->data());
         return 1;
     }
@@ -103,7 +105,7 @@ int main() {
     fatal::set_restore_hook(&posix::restore_terminal);
     posix::install_restore_handlers();
     try {
-        play(std::move(game));
+        play(std::move(game), tui::colour_mode(environment));
     } catch (const std::system_error& error) {
         posix::restore_terminal();
         std::fprintf(stderr, "Error: %s (os error %d)\n", error.what(), error.code().value());

@@ -11,25 +11,51 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <system_error>
+
+#include "tui/terminal_modes.hpp"
 
 namespace kelvorn::posix {
 
 namespace {
 
+// The place of a play mode in tui::PLAY_MODES, which every loop over the modes follows.
+constexpr std::size_t place_of(const tui::TerminalMode& mode) {
+    std::size_t place = 0;
+    while (place < tui::PLAY_MODES.size() && tui::PLAY_MODES[place].set != mode.set) {
+        ++place;
+    }
+    return place;
+}
+
+// The record's bit of the play mode at `place`.
+constexpr unsigned mode_bit(std::size_t place) {
+    return 2U << place;
+}
+
 // The parts of the terminal this program changes, as bits of one word so that a signal handler
-// can take the whole record at once.
+// can take the whole record at once: raw mode, and each play mode by its place in the table.
 enum Part : unsigned {
     RAW_MODE = 1U << 0,
-    ALTERNATE_SCREEN = 1U << 1,
-    BRACKETED_PASTE = 1U << 2,
-    CURSOR_HIDDEN = 1U << 3,
+    ALTERNATE_SCREEN = mode_bit(place_of(tui::ALTERNATE_SCREEN)),
+    BRACKETED_PASTE = mode_bit(place_of(tui::BRACKETED_PASTE)),
+    CURSOR_HIDDEN = mode_bit(place_of(tui::CURSOR_HIDDEN)),
 };
-constexpr unsigned SCREEN_PARTS = ALTERNATE_SCREEN | BRACKETED_PASTE | CURSOR_HIDDEN;
+constexpr unsigned SCREEN_PARTS = mode_bit(tui::PLAY_MODES.size()) - mode_bit(0);
+static_assert(SCREEN_PARTS == (ALTERNATE_SCREEN | BRACKETED_PASTE | CURSOR_HIDDEN),
+              "each play mode has its part of the record");
 
-// The terminal's restore state: the one piece of global mutable state in this layer. Signal
-// handlers read it, so it holds only lock-free atomics and plain data written before the bit
-// that publishes it.
+// What the exit sequence writes besides the modes' resets: the end of a synchronized update a
+// frame may have left open and the attributes' reset, then, before the alternate screen is left,
+// the clear.
+constexpr std::string_view RESET_ATTRIBUTES = "\x1b[m";
+constexpr std::string_view CLEAR_SCREEN = "\x1b[H\x1b[2J";
+
+// The terminal's restore state, global because signal handlers read it. (The layer's other
+// globals serve signal handlers too: the signal stack below, and terminal.cpp's resize pipe and
+// the resize handling it replaced.) It holds only lock-free atomics and plain data written before
+// the bit that publishes it.
 struct RestoreState {
     std::atomic<unsigned> changed{0};     // what is changed now
     std::atomic<unsigned> given_back{0};  // what a stop gave back, to be taken again on resume
@@ -105,6 +131,9 @@ int set_mode(int fd, const termios& mode) noexcept {
 // Bytes built up in a fixed buffer: no allocation in a signal handler.
 class Sequence {
   public:
+    // Room for the longest: the whole exit sequence.
+    static constexpr std::size_t CAPACITY = 64;
+
     void add_if(bool wanted, std::string_view text) noexcept {
         if (wanted && length_ + text.size() <= bytes_.size()) {
             std::memcpy(bytes_.data() + length_, text.data(), text.size());
@@ -114,26 +143,40 @@ class Sequence {
     int write_to(int fd) const noexcept { return write_quietly(fd, bytes_.data(), length_); }
 
   private:
-    std::array<char, 64> bytes_{};
+    std::array<char, CAPACITY> bytes_{};
     std::size_t length_ = 0;
 };
+
+constexpr std::size_t exit_sequence_length() {
+    std::size_t length =
+        tui::SYNCHRONIZED_UPDATE.reset.size() + RESET_ATTRIBUTES.size() + CLEAR_SCREEN.size();
+    for (const tui::TerminalMode& mode : tui::PLAY_MODES) {
+        length += mode.reset.size();
+    }
+    return length;
+}
+static_assert(exit_sequence_length() <= Sequence::CAPACITY);
 
 struct Failure {
     const char* what = nullptr;  // nullptr: nothing failed
     int error = 0;
 };
 
-// Undoes `parts`: the exit sequence in one write, then the saved mode.
+// Undoes `parts`: the exit sequence in one write, the play modes reset in the reverse of the order
+// they were set in; then the saved mode.
 Failure undo(unsigned parts) noexcept {
     Failure failure;
     if ((parts & SCREEN_PARTS) != 0) {
         Sequence bytes;
-        bytes.add_if(true, "\x1b[?2026l\x1b[m");
-        bytes.add_if((parts & BRACKETED_PASTE) != 0, "\x1b[?2004l");
-        // Cleared first: where a terminal ignores the alternate screen, the player gets a clear
-        // window rather than the last frame.
-        bytes.add_if((parts & ALTERNATE_SCREEN) != 0, "\x1b[H\x1b[2J\x1b[?1049l");
-        bytes.add_if((parts & CURSOR_HIDDEN) != 0, "\x1b[?25h");
+        bytes.add_if(true, tui::SYNCHRONIZED_UPDATE.reset);
+        bytes.add_if(true, RESET_ATTRIBUTES);
+        for (std::size_t place = tui::PLAY_MODES.size(); place-- > 0;) {
+            const bool changed = (parts & mode_bit(place)) != 0;
+            // Cleared first: where a terminal ignores the alternate screen, the player gets a
+            // clear window rather than the last frame.
+            bytes.add_if(changed && mode_bit(place) == ALTERNATE_SCREEN, CLEAR_SCREEN);
+            bytes.add_if(changed, tui::PLAY_MODES[place].reset);
+        }
         if (const int error = bytes.write_to(state.output_fd.load())) {
             failure = {"giving the screen back", error};
         }
@@ -147,16 +190,16 @@ Failure undo(unsigned parts) noexcept {
     return failure;
 }
 
-// Redoes `parts` after a stop: raw mode, then the screen in one write.
+// Redoes `parts` after a stop: raw mode, then the play modes in one write, in their order.
 void take_back(unsigned parts) noexcept {
     state.changed.fetch_or(parts);
     if ((parts & RAW_MODE) != 0) {
         set_mode(state.input_fd.load(), state.raw);
     }
     Sequence bytes;
-    bytes.add_if((parts & ALTERNATE_SCREEN) != 0, "\x1b[?1049h");
-    bytes.add_if((parts & BRACKETED_PASTE) != 0, "\x1b[?2004h");
-    bytes.add_if((parts & CURSOR_HIDDEN) != 0, "\x1b[?25l");
+    for (std::size_t place = 0; place < tui::PLAY_MODES.size(); ++place) {
+        bytes.add_if((parts & mode_bit(place)) != 0, tui::PLAY_MODES[place].set);
+    }
     bytes.write_to(state.output_fd.load());
 }
 

@@ -12,11 +12,11 @@ namespace kelvorn::posix {
 // Undoes whatever is recorded as changed: first the exit sequence, in one write, then the saved
 // termios put back (when raw mode is on). The exit sequence closes a synchronized update a frame
 // may have left open (ESC[?2026l) and resets attributes (ESC[m) whenever anything of the screen
-// is recorded, then switches bracketed paste off (ESC[?2004l), clears the screen and leaves the
-// alternate screen (ESC[H ESC[2J ESC[?1049l: a terminal that ignores the alternate screen keeps a
-// clear window, not the last frame) and shows the cursor (ESC[?25h), each when its change is
-// recorded. Each step runs at most once, so a second call does nothing. Failures are ignored:
-// there may be nobody left to tell. Async-signal-safe: only write(2) and tcsetattr on static data.
+// is recorded, then resets each play mode recorded as set, in the reverse of their order in
+// tui::PLAY_MODES: the cursor shown, bracketed paste off, the alternate screen left, after a clear
+// (ESC[H ESC[2J: a terminal that ignores the alternate screen keeps a clear window, not the last
+// frame). Each step runs at most once, so a second call does nothing. Failures are ignored: there
+// may be nobody left to tell. Async-signal-safe: only write(2) and tcsetattr on static data.
 void restore_terminal() noexcept;
 
 // The normal way out: the same steps as restore_terminal, but a failure of either throws
@@ -32,7 +32,7 @@ void give_back_terminal();
 //  - exit() (through atexit).
 // It also handles stopping: SIGTSTP gives the terminal back (termios included) and stops the
 // process with the default action; SIGCONT (after TSTP or an uncatchable STOP) takes back what
-// was recorded (raw mode, then ESC[?1049h ESC[?2004h ESC[?25l in one write, each when recorded)
+// was recorded (raw mode, then the play modes in their order in one write, each when recorded)
 // and notifies the resume descriptor, so the owner repaints. A game continued in the background
 // stops again (SIGSTOP) until it is in the foreground. A signal this process ignores stays
 // ignored, and one the system keeps for itself (sigaction fails with EINVAL) is left alone.

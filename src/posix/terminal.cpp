@@ -12,25 +12,26 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "posix/restore.hpp"
+#include "tui/terminal_modes.hpp"
 
 namespace kelvorn::posix {
 
 namespace {
 
-constexpr std::string_view ENTER_FULL_SCREEN = "\x1b[?1049h\x1b[?2004h";
-constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
-constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view CLEAR_SCREEN = "\x1b[m\x1b[2J\x1b[H";
 
 [[noreturn]] void throw_errno(const char* what) {
     throw std::system_error(errno, std::system_category(), what);
 }
 
-// The write end of the open Terminal's self-pipe, for the SIGWINCH handler; -1 when none is open.
-// Like the restore state, a signal handler needs it, so it cannot live in the object.
+// The open Terminal's share of the signals, global because a signal handler needs it and the
+// handler cannot reach the object (the restore keeps its record the same way): the write end of
+// its self-pipe for the SIGWINCH handler (-1 when none is open), and the SIGWINCH handling it
+// replaced, to put back when it closes.
 std::atomic<int> signal_pipe_write{-1};
 struct sigaction previous_resize_action {};
 
@@ -91,6 +92,11 @@ tui::Time now() {
         std::chrono::steady_clock::now().time_since_epoch());
 }
 
+tui::ColourEnvironment colour_environment() {
+    return tui::ColourEnvironment{std::getenv("TERM"), std::getenv("TERM_PROGRAM"),
+                                  std::getenv("STY"), std::getenv("COLORTERM")};
+}
+
 void check_terminal(int input_fd, int output_fd) {
     if (::isatty(input_fd) != 1) {
         throw std::system_error(ENOTTY, std::system_category(), "standard input is not a terminal");
@@ -134,7 +140,9 @@ void write_all(int fd, std::string_view bytes) {
 void enter_full_screen(int output_fd) {
     record_alternate_screen(output_fd, true);
     record_bracketed_paste(output_fd, true);
-    write_all(output_fd, ENTER_FULL_SCREEN);
+    std::string bytes(tui::ALTERNATE_SCREEN.set);
+    bytes.append(tui::BRACKETED_PASTE.set);
+    write_all(output_fd, bytes);
 }
 
 void enable_raw_mode(int input_fd) {
@@ -184,7 +192,7 @@ Terminal::Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd
 Terminal::~Terminal() {
     if (cursor_hidden_ && recorded_cursor_hidden()) {
         try {
-            write_all(output_fd_, SHOW_CURSOR);
+            write_all(output_fd_, tui::CURSOR_HIDDEN.reset);
             record_cursor_hidden(output_fd_, false);
         } catch (const std::system_error& e) {
             // Still recorded as hidden: restore_terminal tries once more on the way out.
@@ -208,7 +216,7 @@ void Terminal::write_frame(std::string_view bytes) {
         write_all(output_fd_, bytes);
         return;
     }
-    std::string first(HIDE_CURSOR);
+    std::string first(tui::CURSOR_HIDDEN.set);
     first.append(bytes);
     record_cursor_hidden(output_fd_, true);
     cursor_hidden_ = true;

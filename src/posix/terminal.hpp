@@ -1,8 +1,9 @@
-// The terminal as POSIX shows it: checking that both streams are a terminal with a size, taking it
-// over (raw mode, alternate screen, bracketed paste), writing bytes, and waiting for input bytes,
-// resizes and resumes until a deadline. What the bytes mean, what a frame holds and how frames
-// become bytes belong to the pure tui layer; giving the terminal back to restore. Every failure
-// throws std::system_error carrying errno's code in std::system_category().
+// The terminal as POSIX shows it: the environment's names for it, checking that both streams are a
+// terminal with a size, taking it over (raw mode, alternate screen, bracketed paste), writing
+// bytes, and waiting for input bytes, resizes and resumes until a deadline. What the bytes mean,
+// what a frame holds and how frames become bytes belong to the pure tui layer; giving the terminal
+// back to restore. Every failure throws std::system_error carrying errno's code in
+// std::system_category().
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "tui/clock.hpp"
+#include "tui/colour_mode.hpp"
 #include "tui/renderer.hpp"
 
 namespace kelvorn::posix {
@@ -20,6 +22,10 @@ inline constexpr int STANDARD_OUTPUT = 1;
 // Now, on the monotonic clock every wait uses.
 tui::Time now();
 
+// This process's settings that name its terminal (TERM, TERM_PROGRAM, STY, COLORTERM), from
+// std::getenv: the driver reads them once, at start, and hands them to the pure layer.
+tui::ColourEnvironment colour_environment();
+
 // Throws ENOTTY ("standard input is not a terminal", likewise for output) unless both descriptors
 // are terminals, and the size error unless the output's size can be read. Writes nothing: run it
 // before anything is written, so output sent elsewhere gets no escape sequence.
@@ -28,9 +34,9 @@ void check_terminal(int input_fd = STANDARD_INPUT, int output_fd = STANDARD_OUTP
 // The size of the terminal on `fd` (TIOCGWINSZ).
 tui::Size terminal_size(int fd);
 
-// Enters the alternate screen and switches bracketed paste on, in one write straight to the file
-// descriptor (ESC[?1049h ESC[?2004h): nothing stays buffered. Both are recorded first, so every
-// way out gives them back (restore.hpp).
+// Enters the alternate screen and switches bracketed paste on (tui::PLAY_MODES), in one write
+// straight to the file descriptor: nothing stays buffered. Both are recorded first, so every way
+// out gives them back (restore.hpp).
 void enter_full_screen(int output_fd = STANDARD_OUTPUT);
 
 // Saves the terminal's mode for restore_terminal, then switches to raw mode (cfmakeraw): keys
@@ -74,7 +80,7 @@ class Terminal {
     void clear();
 
     // Writes a frame's bytes in one write; the first frame also hides the cursor (recorded, so
-    // every way out shows it again).
+    // every way out shows it again): the last of tui::PLAY_MODES, set once there is a screen.
     void write_frame(std::string_view bytes);
 
     // Waits until input bytes arrive, the terminal is resized or resumed, or `deadline` passes

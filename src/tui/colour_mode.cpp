@@ -1,7 +1,6 @@
 #include "tui/colour_mode.hpp"
 
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 namespace kelvorn::tui {
@@ -76,11 +75,6 @@ Candidate nearest_grey(int r, int g, int b) {
 }
 
 }  // namespace
-
-ColourEnvironment process_colour_environment() {
-    return ColourEnvironment{std::getenv("TERM"), std::getenv("TERM_PROGRAM"), std::getenv("STY"),
-                             std::getenv("COLORTERM")};
-}
 
 std::optional<std::string_view> unfit_terminal(const ColourEnvironment& environment) {
     if (environment.term != nullptr && std::string_view(environment.term) == "dumb") {

@@ -1,7 +1,7 @@
 // What the terminal the environment names can show: the game at all (not on a dumb terminal), and
 // which colours: 24-bit direct colour, or only the xterm 256-colour palette. Owns those choices
 // from the environment's terminal names and the nearest palette entry for an RGB colour; the
-// escape codes themselves belong to the encoder.
+// escape codes themselves belong to the encoder, reading the environment to the driver.
 #pragma once
 
 #include <cstdint>
@@ -15,17 +15,15 @@ enum class ColourMode : std::uint8_t {
     Indexed256,  // RGB colours are sent as the nearest xterm 256-colour index (38;5;n)
 };
 
-// The environment settings that name the terminal, each null when unset. They only select a
-// colour mode or refuse the terminal: none of their text ever reaches the screen.
+// The environment settings that name the terminal, each null when unset, as the POSIX driver reads
+// them once at start (a browser's page has no environment, and its terminal shows direct colour).
+// They only choose a colour mode or refuse the terminal: none of their text reaches the screen.
 struct ColourEnvironment {
     const char* term = nullptr;          // TERM
     const char* term_program = nullptr;  // TERM_PROGRAM
     const char* sty = nullptr;           // STY, set inside a GNU screen session
     const char* colorterm = nullptr;     // COLORTERM
 };
-
-// This process's own settings (std::getenv). Read once at start.
-ColourEnvironment process_colour_environment();
 
 // Why the terminal cannot show the game, or nullopt when it can. Only TERM=dumb is refused: such a
 // terminal moves no cursor and shows no colours. An unset or empty TERM is taken as able.

@@ -6,14 +6,13 @@
 #include <type_traits>
 
 #include "tui/colour_mode.hpp"
+#include "tui/terminal_modes.hpp"
 #include "tui/unicode.hpp"
 
 namespace kelvorn::tui {
 
 namespace {
 
-constexpr std::string_view BEGIN_UPDATE = "\x1b[?2026h";
-constexpr std::string_view END_UPDATE = "\x1b[?2026l";
 constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[2J";
 
 // A colour as the terminal sees it: fields that its kind does not use are ignored.
@@ -274,7 +273,7 @@ class Encoder {
     // Closes the update, if anything opened it: an unchanged frame gives no bytes at all.
     void end() {
         if (started_) {
-            out_.text(END_UPDATE);
+            out_.text(SYNCHRONIZED_UPDATE.reset);
         }
     }
 
@@ -319,7 +318,7 @@ class Encoder {
     // At the first change of a diff the cursor and the attributes are whatever the terminal was
     // left with: both stay unknown, so the first write sets them explicitly.
     void begin() {
-        out_.text(BEGIN_UPDATE);
+        out_.text(SYNCHRONIZED_UPDATE.set);
         started_ = true;
     }
 

@@ -1,6 +1,7 @@
 // The terminal modes a full-screen program sets while it runs and resets when it leaves, written
 // down once as pairs. The POSIX driver sets them on entering and resets them on leaving, on a stop
-// and in its restore; the page's terminal emulator gets the same bytes from the module.
+// and in its restore; the page's terminal emulator gets the same bytes from the module. When a
+// frame is written, and how, belongs to the encoder and the drivers.
 #pragma once
 
 #include <array>
@@ -22,7 +23,12 @@ inline constexpr TerminalMode BRACKETED_PASTE{"\x1b[?2004h", "\x1b[?2004l"};
 inline constexpr TerminalMode CURSOR_HIDDEN{"\x1b[?25l", "\x1b[?25h"};
 
 // Every mode of a run, in the order they are set; they are reset in the reverse order.
+// (The POSIX driver hides the cursor with its first frame, once the screen is there.)
 inline constexpr std::array<TerminalMode, 3> PLAY_MODES{ALTERNATE_SCREEN, BRACKETED_PASTE,
                                                         CURSOR_HIDDEN};
+
+// A synchronized update, around each frame: the terminal shows the frame whole. Not a mode of the
+// run: the encoder opens and closes one per frame, and the restore closes one a frame left open.
+inline constexpr TerminalMode SYNCHRONIZED_UPDATE{"\x1b[?2026h", "\x1b[?2026l"};
 
 }  // namespace kelvorn::tui

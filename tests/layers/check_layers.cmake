@@ -1,5 +1,7 @@
 # Reads every #include in the sources under src/ and tools/ and fails on any arrow between layers
-# that the layers file does not allow, naming each file, the include and what its layer may include.
+# that the layers file does not allow, on any header in angle brackets that is not on the lists of
+# the including layer or file, and on a pure layer's file that calls into the process; each
+# finding names the file, what it includes or calls, and what is allowed there.
 #   cmake -DSOURCE_DIR=<tree> -DLAYERS=<layers.cmake> [-DEXPECTED=<file>] -P check_layers.cmake
 # With EXPECTED (a tree of planted includes) it passes only when it finds exactly that file's lines.
 
@@ -23,15 +25,18 @@ function(layer_of_path path out)
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
-# The layer an include reaches: where the file is when the path leads there from the including
-# file's folder, otherwise the path's first folder; empty for anything outside the layers.
+# The layer a quoted include reaches: `generated` for a header the build writes, where the file is
+# when the path leads there from the including file's folder, otherwise the path's first folder;
+# empty for anything outside the layers.
 function(layer_of_include file include out)
   get_filename_component(dir ${SOURCE_DIR}/${file} DIRECTORY)
   set(first_folder "")
   if(include MATCHES "^([^/]+)/")
     set(first_folder ${CMAKE_MATCH_1})
   endif()
-  if(EXISTS ${dir}/${include})
+  if(include IN_LIST KELVORN_GENERATED_HEADERS)
+    set(layer generated)
+  elseif(EXISTS ${dir}/${include})
     file(REAL_PATH ${dir}/${include} target)
     file(RELATIVE_PATH target ${SOURCE_DIR} ${target})
     layer_of_path(${target} layer)
@@ -43,16 +48,59 @@ function(layer_of_include file include out)
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
-function(may_include file layer target out)
+# A quoted include: sets `out` to the finding, or to nothing when the arrows allow it.
+function(check_arrow file layer include out)
+  layer_of_include(${file} ${include} target)
   set(allowed ${KELVORN_ARROWS_${layer}} ${KELVORN_FILE_ARROWS_${file}})
   if("*" IN_LIST allowed OR (target AND target IN_LIST allowed))
-    set(${out} TRUE PARENT_SCOPE)
+    set(${out} "" PARENT_SCOPE)
   else()
-    set(${out} FALSE PARENT_SCOPE)
+    string(REPLACE ";" " " arrows "${KELVORN_ARROWS_${layer}}")
+    set(${out} "${file} includes ${include}: ${layer} may include ${arrows}" PARENT_SCOPE)
   endif()
 endfunction()
 
-# Checks one file's includes; sets `out` to the forbidden ones.
+# An include in angle brackets: sets `out` to the finding, or to nothing when the header is on the
+# lists of the file's layer or of the file itself.
+function(check_header file layer include out)
+  set(group "")
+  foreach(candidate IN LISTS KELVORN_HEADER_GROUPS)
+    if(include IN_LIST KELVORN_HEADERS_${candidate})
+      set(group ${candidate})
+    endif()
+  endforeach()
+  set(allowed ${KELVORN_MAY_INCLUDE_${layer}} ${KELVORN_MAY_INCLUDE_${file}})
+  if(group AND (group IN_LIST allowed OR "<${include}>" IN_LIST allowed))
+    set(${out} "" PARENT_SCOPE)
+  elseif(group)
+    string(REPLACE ";" ", " what "${KELVORN_MAY_INCLUDE_${layer}}")
+    if(DEFINED KELVORN_MAY_INCLUDE_${file})
+      string(REPLACE ";" ", " extra "${KELVORN_MAY_INCLUDE_${file}}")
+      string(APPEND what ", this file also ${extra}")
+    endif()
+    set(${out} "${file} includes <${include}> (${group}): ${layer} may include ${what}" PARENT_SCOPE)
+  else()
+    set(${out} "${file} includes <${include}>, no standard header on the lists: write our own \
+headers with quotes" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A file of a pure layer: sets `out` to the process calls it makes, comments left out.
+function(check_calls file out)
+  file(READ ${SOURCE_DIR}/${file} text)
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "${KELVORN_PROCESS_CALLS}" calls "${text}")
+  list(REMOVE_DUPLICATES calls)
+  set(problems)
+  foreach(call IN LISTS calls)
+    string(REGEX REPLACE "[ \t]*\\($" "" call "${call}")
+    list(APPEND problems "${file} calls ${call}: a pure layer gets the environment and the time \
+from its driver")
+  endforeach()
+  set(${out} "${problems}" PARENT_SCOPE)
+endfunction()
+
+# Checks one file; sets `out` to its findings.
 function(check_file file out)
   set(problems)
   layer_of_path(${file} layer)
@@ -66,22 +114,18 @@ function(check_file file out)
     if(NOT line MATCHES "#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
       continue()
     endif()
-    set(quoted ${CMAKE_MATCH_1})
     set(include ${CMAKE_MATCH_2})
-    layer_of_include(${file} ${include} target)
-    if(quoted STREQUAL "<" AND NOT target)
-      if(include MATCHES "${KELVORN_SYSTEM_HEADERS}" AND NOT layer IN_LIST KELVORN_SYSTEM_LAYERS)
-        string(REPLACE ";" " and " system_layers "${KELVORN_SYSTEM_LAYERS}")
-        list(APPEND problems "${file} includes <${include}>: only ${system_layers} include the system")
-      endif()
-      continue()  # the standard library, or the system where that is allowed
+    if(CMAKE_MATCH_1 STREQUAL "<")
+      check_header(${file} ${layer} ${include} problem)
+    else()
+      check_arrow(${file} ${layer} ${include} problem)
     endif()
-    may_include(${file} ${layer} "${target}" allowed)
-    if(NOT allowed)
-      string(REPLACE ";" " " arrows "${KELVORN_ARROWS_${layer}}")
-      list(APPEND problems "${file} includes ${include}: ${layer} may include ${arrows}")
-    endif()
+    list(APPEND problems ${problem})
   endforeach()
+  if(layer IN_LIST KELVORN_PURE_LAYERS)
+    check_calls(${file} calls)
+    list(APPEND problems ${calls})
+  endif()
   set(${out} "${problems}" PARENT_SCOPE)
 endfunction()
 
@@ -103,7 +147,7 @@ if(DEFINED EXPECTED)
     string(REPLACE ";" "\n  " expected "${expected}")
     message(FATAL_ERROR "found:\n  ${found}\nexpected:\n  ${expected}")
   endif()
-  message("every planted include found, and nothing else")
+  message("every planted include and call found, and nothing else")
   return()
 endif()
 list(LENGTH found count)
@@ -111,6 +155,6 @@ foreach(problem IN LISTS found)
   message("${problem}")
 endforeach()
 if(count GREATER 0)
-  message(FATAL_ERROR "found ${count} forbidden includes in ${checked} files")
+  message(FATAL_ERROR "found ${count} forbidden includes or calls in ${checked} files")
 endif()
-message("${checked} files, every include within its layer's arrows")
+message("${checked} files, every include within its layer's arrows and lists")

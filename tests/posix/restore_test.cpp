@@ -72,9 +72,10 @@ TEST_F(RestoreTest, RawModeIsRawAndComesBackExactly) {
     EXPECT_TRUE(same_mode(pty.mode(), original));
 }
 
-// What every way out writes once the game has taken the whole screen, spelt out here on its own.
+// What every way out writes once the game has taken the whole screen, spelt out here on its own:
+// the modes are reset in the reverse of the order they were set in.
 constexpr std::string_view GIVE_BACK =
-    "\x1b[?2026l\x1b[m\x1b[?2004l\x1b[H\x1b[2J\x1b[?1049l\x1b[?25h";
+    "\x1b[?2026l\x1b[m\x1b[?25h\x1b[?2004l\x1b[H\x1b[2J\x1b[?1049l";
 constexpr std::string_view TAKE_OVER = "\x1b[?1049h\x1b[?2004h";
 
 TEST_F(RestoreTest, RestoreUndoesExactlyWhatWasChangedAndOnlyOnce) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -88,6 +90,50 @@ TEST_F(TerminalTest, AResizeOrResumeAsksForARepaintOncePerSignal) {
     ::raise(SIGWINCH);
     EXPECT_TRUE(terminal.wait(now() + tui::Time{1s}).repaint);
     EXPECT_FALSE(terminal.wait(now()).repaint) << "one signal, one repaint";
+}
+
+// Each of the terminal's names is read from its own variable, and is null when that is unset.
+TEST(ColourEnvironmentTest, EachNameComesFromItsOwnVariable) {
+    struct Variable {
+        const char* name;
+        const char* value;
+        const char* tui::ColourEnvironment::*field;
+        std::optional<std::string> kept;  // the test's own environment, put back at the end
+    };
+    Variable variables[] = {
+        {"TERM", "xterm-256color", &tui::ColourEnvironment::term, {}},
+        {"TERM_PROGRAM", "Apple_Terminal", &tui::ColourEnvironment::term_program, {}},
+        {"STY", "4242.pts-1.host", &tui::ColourEnvironment::sty, {}},
+        {"COLORTERM", "truecolor", &tui::ColourEnvironment::colorterm, {}},
+    };
+    for (Variable& v : variables) {
+        if (const char* value = std::getenv(v.name)) {
+            v.kept = value;
+        }
+    }
+    for (const Variable& set : variables) {
+        SCOPED_TRACE(set.name);
+        for (const Variable& v : variables) {
+            ::unsetenv(v.name);
+        }
+        ::setenv(set.name, set.value, 1);
+        const tui::ColourEnvironment environment = colour_environment();
+        for (const Variable& v : variables) {
+            const char* read = environment.*v.field;
+            if (&v == &set) {
+                EXPECT_STREQ(read, v.value);
+            } else {
+                EXPECT_EQ(read, nullptr) << v.name;
+            }
+        }
+    }
+    for (const Variable& v : variables) {
+        if (v.kept) {
+            ::setenv(v.name, v.kept->c_str(), 1);
+        } else {
+            ::unsetenv(v.name);
+        }
+    }
 }
 
 TEST(TerminalFailureTest, ClosedInputIsAnErrorNotAnEndlessWait) {
