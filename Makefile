@@ -83,7 +83,8 @@ web:
 	@$(call configure,$(WEB_BUILD),$(WEB_OPTIONS))
 	@$(call compile,$(WEB_BUILD),Building the browser edition into $(WEB_BUILD)/site/...)
 
-# The module alone: the game to WebAssembly, which needs no npm package.
+# The modules alone, the site's and the tests' variant: the game to WebAssembly, which needs no
+# npm package.
 web-module:
 	@scripts/install-web-deps
 	@$(call configure,$(WEB_BUILD),$(WEB_OPTIONS))

@@ -1,11 +1,13 @@
 // The floor the page's start is measured against: the same terminal emulator, set up as the page
-// sets it up, writing one static 120 x 43 frame (the game's first frame, in frame.js), no module.
+// sets it up, writing one static frame, no module. The frame (the game's first), the screen's
+// size, the modes and the fonts come from the module through frame.js, which measure.js writes.
 (function () {
   'use strict';
+  const { frame, screen, modes, fontFamilies } = window.FLOOR;
   const terminal = new Terminal({
-    cols: 120,
-    rows: 43,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
+    cols: screen.columns,
+    rows: screen.rows,
+    fontFamily: fontFamilies,
     fontSize: 15,
     scrollback: 0,
     cursorBlink: false,
@@ -14,7 +16,7 @@
   });
   window.kelvornTerminal = terminal;
   terminal.open(document.getElementById('screen'));
-  terminal.write('\x1b[?1049h\x1b[?25l\x1b[?2004h');
+  terminal.write(modes);
   terminal.focus();
-  terminal.write(Uint8Array.from(atob(window.FLOOR_FRAME), (c) => c.charCodeAt(0)));
+  terminal.write(Uint8Array.from(atob(frame), (c) => c.charCodeAt(0)));
 })();

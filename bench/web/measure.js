@@ -77,16 +77,22 @@ async function firstFrameOf(browser, url, loaded) {
 }
 
 (async () => {
-  // The floor's frame: the game's own first frame at 120 x 43.
+  // The floor's frame: the game's own first frame on its whole screen, with the modes and the
+  // fonts the page takes from the module.
   const game = await load(fs.readFileSync(path.join(site, 'kelvorn.wasm')));
   game.start('', 0);
-  game.resize(120, 43);
+  game.resize(game.screen.columns, game.screen.rows);
   game.step(0);
-  const frame = Buffer.from(game.render());
+  const floorFacts = {
+    frame: Buffer.from(game.render()).toString('base64'),
+    screen: game.screen,
+    modes: game.modes.set,
+    fontFamilies: game.fontFamilies,
+  };
   const floor = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-floor-'));
   fs.copyFileSync(path.join(__dirname, 'floor.html'), path.join(floor, 'index.html'));
   fs.copyFileSync(path.join(__dirname, 'floor.js'), path.join(floor, 'floor.js'));
-  fs.writeFileSync(path.join(floor, 'frame.js'), `window.FLOOR_FRAME = "${frame.toString('base64')}";\n`);
+  fs.writeFileSync(path.join(floor, 'frame.js'), `window.FLOOR = ${JSON.stringify(floorFacts)};\n`);
 
   const server = await serveSite(site, { '/floor/': floor });
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });

@@ -1,5 +1,7 @@
 #include "frontend/play_loop.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kelvorn::play_loop {
@@ -7,17 +9,38 @@ namespace {
 
 using game::Offset;
 
-// The step an arrow key makes: x grows to the right, y downwards.
-std::optional<Offset> arrow_step(tui::Key key) {
-    switch (key) {
+// What a key of the table does.
+enum class Command : std::uint8_t { Step, DrinkPotion, ShowVersion, Quit };
+
+struct Binding {
+    Command command;
+    Offset step{};  // for Command::Step: x grows to the right, y downwards
+};
+
+// The key table: what a key does in play, whatever its modifiers; nullopt for a key the game does
+// not use.
+std::optional<Binding> binding_of(const tui::KeyEvent& key) {
+    switch (key.key) {
         case tui::Key::Left:
-            return Offset{-1, 0};
+            return Binding{Command::Step, {-1, 0}};
         case tui::Key::Right:
-            return Offset{1, 0};
+            return Binding{Command::Step, {1, 0}};
         case tui::Key::Up:
-            return Offset{0, -1};
+            return Binding{Command::Step, {0, -1}};
         case tui::Key::Down:
-            return Offset{0, 1};
+            return Binding{Command::Step, {0, 1}};
+        case tui::Key::Char:
+            break;
+        default:
+            return std::nullopt;
+    }
+    switch (key.ch) {
+        case U'p':
+            return Binding{Command::DrinkPotion};
+        case U'v':
+            return Binding{Command::ShowVersion};
+        case U'q':
+            return Binding{Command::Quit};
         default:
             return std::nullopt;
     }
@@ -38,29 +61,32 @@ bool is_press_of(const tui::Event& event, char32_t letter) {
            event.key.key == tui::Key::Char && event.key.ch == letter;
 }
 
+bool is_game_key(const tui::KeyEvent& key) {
+    return binding_of(key).has_value();
+}
+
 bool apply_event(game::Game& game, const tui::Event& event, std::string_view version) {
     if (event.type != tui::Event::Type::Key || event.key.kind != tui::KeyKind::Press) {
         return false;
     }
-    if (const auto step = arrow_step(event.key.key)) {
-        game.player_steps(step->dx, step->dy);
+    const std::optional<Binding> binding = binding_of(event.key);
+    if (!binding) {
         return false;
     }
-    if (event.key.key != tui::Key::Char) {
-        return false;
-    }
-    switch (event.key.ch) {
-        case U'p':
+    switch (binding->command) {
+        case Command::Step:
+            game.player_steps(binding->step.dx, binding->step.dy);
+            return false;
+        case Command::DrinkPotion:
             game.player_drinks_potion();
             return false;
-        case U'v':
+        case Command::ShowVersion:
             game.messages.push_front(version_message(version));
             return false;
-        case U'q':
+        case Command::Quit:
             return true;
-        default:
-            return false;
     }
+    return false;
 }
 
 PassOutcome run_pass(game::Game& game, const std::optional<tui::Event>& event, tick::Tick tick,

@@ -23,6 +23,10 @@ enum class PassOutcome : std::uint8_t {
 // not presses).
 bool is_press_of(const tui::Event& event, char32_t letter);
 
+// True for a key the key table gives something to do (whatever its modifiers, press or not): the
+// keys a driver that shares its keyboard hands to the game.
+bool is_game_key(const tui::KeyEvent& key);
+
 // Applies a key press as the key table says: an arrow is one step of the player, `p` drinks the
 // newest stored potion, `v` logs the version line. Returns true for `q`, which the caller turns
 // into leaving the loop. Anything else changes nothing.

@@ -1,23 +1,16 @@
 // The page: a terminal emulator (xterm.js) showing the game's module. It starts a game on load,
-// fits the 120 x 43 screen to the window by its font size, hands the game's keys to the module,
-// wakes it at its deadlines and writes what it draws. The rules, the screens, the key table and
-// the cleaning of the name are all the module's.
+// fits the game's screen to the window by its font size, hands the game's keys to the module,
+// wakes it at its deadlines and writes what it draws. The rules, the screens and their size, the
+// key table, the terminal modes of a run, the fonts and the cleaning of the name are all the
+// module's.
 (function () {
   'use strict';
 
-  const COLUMNS = 120;
-  const ROWS = 43;
   const SMALLEST_FONT = 7; // px: below this the text is no longer legible
   const LARGEST_FONT = 40;
-  const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace';
-  // The alternate screen (no scrollback), the cursor hidden, bracketed paste on: a paste comes to
-  // the game as one paste, which it ignores.
-  const TAKE_SCREEN = '\x1b[?1049h\x1b[?25l\x1b[?2004h';
-  // ...and the normal screen back, empty, once the run is over.
-  const GIVE_BACK = '\x1b[?2004l\x1b[m\x1b[?1049l';
+  // Bracketed paste is one of the modes of a run: a paste comes to the game as one paste, which
+  // it ignores.
   const PASTE_START = '\x1b[200~';
-  // The keys the game uses, unmodified; every other key stays the browser's (shortcuts included).
-  const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'p', 'v', 'q']);
 
   const screenElement = document.getElementById('screen');
   const messageElement = document.getElementById('message');
@@ -36,30 +29,37 @@
       'A current Firefox, Chrome, Edge or Safari has it.');
     return;
   }
+  function cannotLoad(reason) {
+    showMessage(`Kelvorn could not be loaded: ${reason}. Reload the page to try again.`);
+  }
+  const SCRIPT_MISSING = 'a script of the page is missing';
   if (typeof KelvornModule !== 'object') {
-    showMessage('Kelvorn could not be loaded: a script of the page is missing. Reload the page to try again.');
+    cannotLoad(SCRIPT_MISSING);
     return;
   }
 
   let terminal = null;
+  // The module's screen size ({ columns, rows }) and CSS font list, once it is loaded.
+  let screen = null;
+  let fontFamilies = null;
 
   // A cell's size per pixel of font size, measured once on a line of the font.
   let cellPerPixel = null;
   function measureFont() {
     const probe = document.createElement('span');
     probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px;' +
-      `font-family:${FONT_FAMILY}`;
-    probe.textContent = 'W'.repeat(COLUMNS);
+      `font-family:${fontFamilies}`;
+    probe.textContent = 'W'.repeat(screen.columns);
     document.body.appendChild(probe);
     const box = probe.getBoundingClientRect();
     probe.remove();
-    return { width: box.width / COLUMNS / 100, height: box.height / 100 };
+    return { width: box.width / screen.columns / 100, height: box.height / 100 };
   }
   // The largest font size at which the whole screen fits the window, by that measure.
   function fontForWindow() {
     cellPerPixel = cellPerPixel || measureFont();
-    const size = Math.floor(Math.min(window.innerWidth / (COLUMNS * cellPerPixel.width),
-      window.innerHeight / (ROWS * cellPerPixel.height)));
+    const size = Math.floor(Math.min(window.innerWidth / (screen.columns * cellPerPixel.width),
+      window.innerHeight / (screen.rows * cellPerPixel.height)));
     return Math.max(SMALLEST_FONT, Math.min(LARGEST_FONT, size));
   }
 
@@ -80,12 +80,13 @@
     const height = window.innerHeight;
     let size = fontForWindow();
     let cell = setFont(size);
-    while (size > SMALLEST_FONT && (cell.width * COLUMNS > width || cell.height * ROWS > height)) {
+    while (size > SMALLEST_FONT &&
+      (cell.width * screen.columns > width || cell.height * screen.rows > height)) {
       size -= 1;
       cell = setFont(size);
     }
-    const columns = Math.max(1, Math.min(COLUMNS, Math.floor(width / cell.width)));
-    const rows = Math.max(1, Math.min(ROWS, Math.floor(height / cell.height)));
+    const columns = Math.max(1, Math.min(screen.columns, Math.floor(width / cell.width)));
+    const rows = Math.max(1, Math.min(screen.rows, Math.floor(height / cell.height)));
     if (columns !== terminal.cols || rows !== terminal.rows) terminal.resize(columns, rows);
     return { columns, rows };
   }
@@ -93,15 +94,11 @@
   let game = null;
   let timer = null;
 
-  function stopTerminal() {
-    if (terminal) terminal.dispose();
-    terminal = null;
-  }
-
   function fail(error) {
     clearTimeout(timer);
     game = null;
-    stopTerminal();
+    if (terminal) terminal.dispose();
+    terminal = null;
     showMessage(`Kelvorn stopped: ${error.message}. Reload the page to play again.`);
   }
 
@@ -138,7 +135,8 @@
     return new URLSearchParams(window.location.search).get('name') || '';
   }
 
-  // The font was chosen by measure: the terminal itself checks it once the first frame is out.
+  // Fits the screen to the window again; a game whose terminal got another size is told, and
+  // draws for it.
   function refit() {
     if (!terminal) return;
     const before = [terminal.cols, terminal.rows];
@@ -151,7 +149,7 @@
 
   function newGame() {
     overElement.hidden = true;
-    terminal.write(TAKE_SCREEN);
+    terminal.write(game.modes.set);
     game.start(playerName(), performance.now());
     game.resize(terminal.cols, terminal.rows);
     pump();
@@ -159,7 +157,7 @@
   }
 
   function offerNewGame() {
-    terminal.write(GIVE_BACK);
+    terminal.write(game.modes.reset);
     overElement.hidden = false;
     newGameButton.focus();
   }
@@ -174,15 +172,16 @@
     };
   }
 
-  function setUp() {
-    if (typeof Terminal !== 'function') {
-      showMessage('Kelvorn could not be loaded: a script of the page is missing. Reload the page to try again.');
-      return;
-    }
+  // The terminal, set up as the loaded module says, and the first game.
+  function setUp(loaded) {
+    game = loaded;
+    screen = game.screen;
+    fontFamilies = game.fontFamilies;
+    document.documentElement.style.setProperty('--fonts', fontFamilies);
     terminal = new Terminal({
-      cols: COLUMNS,
-      rows: ROWS,
-      fontFamily: FONT_FAMILY,
+      cols: screen.columns,
+      rows: screen.rows,
+      fontFamily: fontFamilies,
       fontSize: fontForWindow(),
       scrollback: 0,
       cursorBlink: false,
@@ -191,11 +190,13 @@
     });
     window.kelvornTerminal = terminal;
     terminal.open(screenElement);
-    // The terminal hands over what a game key typed, and pastes (bracketed, which the game
-    // ignores). Text that comes in without a key (dropped, inserted, composed) is not the game's.
+    // The terminal hands over what a game key typed, unmodified (every other key stays the
+    // browser's, shortcuts included), and pastes (bracketed, which the game ignores). Text that
+    // comes in without a key (dropped, inserted, composed) is not the game's.
     let keyTyped = false;
     terminal.attachCustomKeyEventHandler((event) => {
-      const ours = GAME_KEYS.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey;
+      const ours = game !== null && !event.ctrlKey && !event.altKey && !event.metaKey &&
+        game.isGameKey(event.key);
       keyTyped = ours && event.type !== 'keyup';
       return ours;
     });
@@ -206,38 +207,33 @@
       game.feed(data, performance.now());
       pump();
     }));
-    window.addEventListener('resize', guarded(() => {
-      if (!terminal) return;
-      const { columns, rows } = fit();
-      if (!game) return;
-      game.resize(columns, rows);
-      if (!game.over()) pump();
-    }));
+    window.addEventListener('resize', guarded(refit));
     // The keys stay with the game while it runs, wherever on the page the player clicks.
     const keepFocus = () => {
       if (terminal && game && !game.over()) terminal.focus();
     };
     document.addEventListener('mouseup', keepFocus);
     window.addEventListener('focus', keepFocus);
+    // The font was chosen by measure: the terminal itself checks it once the first frame is out.
     requestAnimationFrame(guarded(refit));
     newGameButton.addEventListener('click', guarded(newGame));
-
-    loading.then((loaded) => {
-      game = loaded;
-      guarded(newGame)();
-    }, (error) => {
-      stopTerminal();
-      showMessage(`Kelvorn could not be loaded (${error.message}). Reload the page to try again.`);
-    });
+    newGame();
   }
 
   // The module is fetched and compiled while the terminal emulator's script loads: this script
-  // comes first, and sets the terminal up once every script of the page has run.
+  // comes first, and sets the terminal up once every script of the page has run and the module
+  // is there.
   const loading = fetch('kelvorn.wasm').then((response) => KelvornModule.load(response, (line) => console.error(line)));
-  loading.catch(() => {}); // reported once the page is set up
-  if (typeof Terminal === 'function') {
-    setUp();
-  } else {
-    document.addEventListener('DOMContentLoaded', setUp);
-  }
+  loading.catch(() => {}); // reported once every script has run
+  const scriptsRun = new Promise((resolve) => {
+    if (typeof Terminal === 'function') resolve();
+    else document.addEventListener('DOMContentLoaded', resolve);
+  });
+  scriptsRun.then(() => {
+    if (typeof Terminal !== 'function') {
+      cannotLoad(SCRIPT_MISSING);
+      return;
+    }
+    loading.then(guarded(setUp), (error) => cannotLoad(error.message));
+  });
 })();

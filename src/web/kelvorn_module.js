@@ -1,13 +1,12 @@
-// The game's WebAssembly module and the little of WASI it asks for (random bytes, the clock,
-// writes to stderr, exit), wrapped so a driver speaks in strings, bytes and milliseconds. The
-// page and the tests under node load it alike; what is drawn, and when, is the page's.
+// The game's WebAssembly module and the little of WASI it asks for (random bytes, writes to
+// stderr, exit), wrapped so a driver speaks in strings, bytes and milliseconds. The page and the
+// tests under node load it alike; what is drawn, and when, is the page's.
 (function (root) {
   'use strict';
 
   const SUCCESS = 0;
   const BAD_FILE = 8; // EBADF
   const NOT_SEEKABLE = 70; // ESPIPE
-  const NOT_SUPPORTED = 52; // ENOSYS
 
   // Thrown through the module's own frames when it exits (an internal error): nothing of the run
   // can go on.
@@ -21,15 +20,16 @@
   // Web Crypto: a global in browsers and in node from version 19 on, node's module before.
   const webCrypto = typeof crypto !== 'undefined' ? crypto : require('crypto').webcrypto;
 
-  // The imports for a module whose memory `memory()` gives once it is instantiated. Lines the
-  // module writes to stderr are kept (the last one explains an exit) and passed to `log`.
+  // Exactly the imports the module names, for a module whose memory `memory()` gives once it is
+  // instantiated. Lines the module writes to stderr are kept (the last one explains an exit) and
+  // passed to `log`.
   function wasiImports(memory, log) {
     const decoder = new TextDecoder();
     let line = '';
     const state = { lastLine: '' };
     const bytes = (pointer, length) => new Uint8Array(memory().buffer, pointer, length);
     const view = () => new DataView(memory().buffer);
-    const imports = {
+    return {
       fd_write(fd, iovs, count, written) {
         if (fd !== 1 && fd !== 2) return BAD_FILE;
         const data = view();
@@ -51,7 +51,6 @@
       },
       fd_close: () => SUCCESS,
       fd_seek: () => NOT_SEEKABLE,
-      fd_fdstat_get: () => BAD_FILE,
       proc_exit(status) {
         throw new KelvornExit(status, state.lastLine);
       },
@@ -62,41 +61,75 @@
         }
         return SUCCESS;
       },
-      clock_time_get(id, precision, out) {
-        const milliseconds = id === 0 ? performance.timeOrigin + performance.now() : performance.now();
-        view().setBigUint64(out, BigInt(Math.round(milliseconds * 1e6)), true);
-        return SUCCESS;
-      },
     };
-    // Anything else the C library might name answers "not supported".
-    return new Proxy(imports, {
-      get: (target, name) => (name in target ? target[name] : () => NOT_SUPPORTED),
-    });
   }
 
-  // The exports in the driver's terms.
+  // Every import the module names must be given: one that is not fails here, by its name, rather
+  // than when the game first calls it.
+  function checkImports(module, imports) {
+    for (const wanted of WebAssembly.Module.imports(module)) {
+      const given = imports[wanted.module];
+      if (!given || !Object.prototype.hasOwnProperty.call(given, wanted.name)) {
+        throw new Error(`the module needs ${wanted.module}.${wanted.name}, which this page does not provide`);
+      }
+    }
+  }
+
+  // The exports in the driver's terms, and the facts the module holds for the page.
   class KelvornGame {
     constructor(instance) {
       this.exports = instance.exports;
       this.encoder = new TextEncoder();
       this.exports._initialize();
+      // The screen the game is drawn for.
+      this.screen = { columns: this.exports.kelvorn_screen_columns(), rows: this.exports.kelvorn_screen_rows() };
+      // What the terminal is sent before a run, and after it.
+      this.modes = { set: this.text(this.exports.kelvorn_modes_set()), reset: this.text(this.exports.kelvorn_modes_reset()) };
+      // The CSS font-family list the terminal draws in.
+      this.fontFamilies = this.text(this.exports.kelvorn_font_families());
     }
 
     buffer(pointer, capacity) {
       return new Uint8Array(this.exports.memory.buffer, pointer, capacity);
     }
 
-    // Tests only: the same seed gives the same dungeons.
+    // A text the module holds: the address of its bytes' address and length.
+    text(pointer) {
+      const [address, length] = new Uint32Array(this.exports.memory.buffer, pointer, 2);
+      return new TextDecoder().decode(this.buffer(address, length));
+    }
+
+    // Text (a string: whole characters) or bytes put at the start of one of the module's buffers,
+    // as many as fit; returns how many bytes were put.
+    put(pointer, capacity, data) {
+      const buffer = this.buffer(pointer, capacity);
+      if (!(data instanceof Uint8Array)) return this.encoder.encodeInto(String(data), buffer).written;
+      const part = data.subarray(0, capacity);
+      buffer.set(part);
+      return part.length;
+    }
+
+    putInput(data) {
+      return this.put(this.exports.kelvorn_input_buffer(), this.exports.kelvorn_input_capacity(), data);
+    }
+
+    // Whether a key the browser names (KeyboardEvent.key) is one of the game's keys.
+    isGameKey(name) {
+      return this.exports.kelvorn_is_game_key(this.putInput(String(name))) !== 0;
+    }
+
+    // Tests only, with the tests' variant of the module: the same seed gives the same dungeons.
     seed(seed) {
+      if (!this.exports.kelvorn_seed) throw new Error('only the tests\' variant of the module takes a seed');
       this.exports.kelvorn_seed(BigInt.asUintN(64, BigInt(seed)));
     }
 
-    // A new game with a new dungeon. The name is cut to whole characters that fit the module's
-    // buffer; the module cleans it as the terminal edition cleans an account's name.
+    // A new game with a new dungeon, for a player named by text or bytes. The name is cut to what
+    // fits the module's buffer (text to whole characters); the module cleans it as the terminal
+    // edition cleans an account's name.
     start(name, now) {
-      const buffer = this.buffer(this.exports.kelvorn_name_buffer(), this.exports.kelvorn_name_capacity());
-      const { written } = this.encoder.encodeInto(name == null ? '' : String(name), buffer);
-      this.exports.kelvorn_start(written, now);
+      const length = this.put(this.exports.kelvorn_name_buffer(), this.exports.kelvorn_name_capacity(), name ?? '');
+      this.exports.kelvorn_start(length, now);
     }
 
     resize(columns, rows) {
@@ -106,13 +139,10 @@
     // Text the terminal sent (a string, as the emulator hands it over) or bytes.
     feed(data, now) {
       let bytes = typeof data === 'string' ? this.encoder.encode(data) : data;
-      const capacity = this.exports.kelvorn_input_capacity();
-      const buffer = this.buffer(this.exports.kelvorn_input_buffer(), capacity);
       while (bytes.length > 0) {
-        const part = bytes.subarray(0, capacity);
-        buffer.set(part);
-        this.exports.kelvorn_feed(part.length, now);
-        bytes = bytes.subarray(part.length);
+        const length = this.putInput(bytes);
+        this.exports.kelvorn_feed(length, now);
+        bytes = bytes.subarray(length);
       }
     }
 
@@ -136,24 +166,28 @@
     }
   }
 
-  // Instantiates the module from a fetch() response (streamed where the browser can) or from its
+  // Compiles the module from a fetch() response (streamed where the browser can) or from its
   // bytes.
-  async function load(source, log = () => {}) {
-    let memory = null;
-    const imports = { wasi_snapshot_preview1: wasiImports(() => memory, log) };
-    let result;
+  async function compile(source) {
     if (typeof Response !== 'undefined' && source instanceof Response) {
       if (!source.ok) throw new Error(`${source.url || 'the module'}: ${source.status} ${source.statusText}`);
-      if (WebAssembly.instantiateStreaming && source.headers.get('Content-Type') === 'application/wasm') {
-        result = await WebAssembly.instantiateStreaming(source, imports);
-      } else {
-        result = await WebAssembly.instantiate(await source.arrayBuffer(), imports);
+      if (WebAssembly.compileStreaming && source.headers.get('Content-Type') === 'application/wasm') {
+        return WebAssembly.compileStreaming(source);
       }
-    } else {
-      result = await WebAssembly.instantiate(source, imports);
+      return WebAssembly.compile(await source.arrayBuffer());
     }
-    memory = result.instance.exports.memory;
-    return new KelvornGame(result.instance);
+    return WebAssembly.compile(source);
+  }
+
+  // Instantiates the module, once every import it names is given.
+  async function load(source, log = () => {}) {
+    const module = await compile(source);
+    let memory = null;
+    const imports = { wasi_snapshot_preview1: wasiImports(() => memory, log) };
+    checkImports(module, imports);
+    const instance = await WebAssembly.instantiate(module, imports);
+    memory = instance.exports.memory;
+    return new KelvornGame(instance);
   }
 
   const api = { load, KelvornExit };

@@ -4,30 +4,41 @@
 find_program(KELVORN_WASM_OPT wasm-opt REQUIRED)
 find_program(KELVORN_NPM npm REQUIRED)
 
-add_executable(kelvorn_web ${CMAKE_CURRENT_LIST_DIR}/web_entry.cpp)
-set_target_properties(kelvorn_web PROPERTIES OUTPUT_NAME kelvorn-unoptimized SUFFIX .wasm)
-target_include_directories(kelvorn_web PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_link_libraries(kelvorn_web PRIVATE kelvorn_frontend)
-# A WebAssembly stack has no guard page: one that overflows writes over the module's data. 1 MB
-# instead of the linker's 64 kB leaves room to spare for a level built by value.
-target_link_options(kelvorn_web PRIVATE -Wl,-z,stack-size=1048576)
-add_dependencies(kelvorn_web kelvorn_version)
-kelvorn_warnings(kelvorn_web)
+# The module shrunk for download, at `output` (made by `target`_shrunk): the game's web entry,
+# plus the definitions given.
+function(kelvorn_web_module target output)
+  add_executable(${target} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_entry.cpp)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target}-unoptimized SUFFIX .wasm)
+  target_compile_definitions(${target} PRIVATE ${ARGN})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PRIVATE kelvorn_frontend)
+  # A WebAssembly stack has no guard page: one that overflows writes over the module's data. 1 MB
+  # instead of the linker's 64 kB leaves room to spare for a level built by value.
+  target_link_options(${target} PRIVATE -Wl,-z,stack-size=1048576)
+  add_dependencies(${target} kelvorn_version)
+  kelvorn_warnings(${target})
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${KELVORN_WASM_OPT} -Oz --strip-debug --strip-producers $<TARGET_FILE:${target}>
+            -o ${output}
+    DEPENDS ${target}
+    COMMENT "Shrinking the WebAssembly module ${output}"
+    VERBATIM)
+  add_custom_target(${target}_shrunk ALL DEPENDS ${output})
+endfunction()
 
 set(KELVORN_SITE ${CMAKE_BINARY_DIR}/site)
+# What the site ships, and the tests' variant beside it, outside the site: the same module with
+# the exports only tests call (kelvorn_seed).
+kelvorn_web_module(kelvorn_web ${KELVORN_SITE}/kelvorn.wasm)
+kelvorn_web_module(kelvorn_web_test ${CMAKE_BINARY_DIR}/test/kelvorn-test.wasm KELVORN_TEST_EXPORTS)
+
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
 set(npm_stamp ${npm_dir}/node_modules/.package-lock.json)
 file(MAKE_DIRECTORY ${npm_dir})
-
-add_custom_command(
-  OUTPUT ${KELVORN_SITE}/kelvorn.wasm
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVORN_SITE}
-  COMMAND ${KELVORN_WASM_OPT} -Oz --strip-debug --strip-producers $<TARGET_FILE:kelvorn_web>
-          -o ${KELVORN_SITE}/kelvorn.wasm
-  DEPENDS kelvorn_web
-  COMMENT "Shrinking the WebAssembly module"
-  VERBATIM)
 
 # npm ci in the build folder: the source tree gets no node_modules. The tests take
 # playwright-core from here too.
@@ -58,8 +69,10 @@ add_custom_command(
   DEPENDS ${npm_stamp}
   VERBATIM)
 
-# The module alone (make web-module): what the byte-identity test needs, no npm package.
-add_custom_target(kelvorn_module DEPENDS ${KELVORN_SITE}/kelvorn.wasm)
+# The modules alone (make web-module), the site's and the tests' variant: what the byte-identity
+# test needs, no npm package.
+add_custom_target(kelvorn_module)
+add_dependencies(kelvorn_module kelvorn_web_shrunk kelvorn_web_test_shrunk)
 add_custom_target(kelvorn_site ALL
-  DEPENDS ${KELVORN_SITE}/kelvorn.wasm ${site_files} ${KELVORN_SITE}/xterm.js
-          ${KELVORN_SITE}/xterm.css)
+  DEPENDS ${site_files} ${KELVORN_SITE}/xterm.js ${KELVORN_SITE}/xterm.css)
+add_dependencies(kelvorn_site kelvorn_web_shrunk)

@@ -1,7 +1,12 @@
 // The browser's driver of one run: the functions the page's script calls (exported from the
 // WebAssembly module by name) to start a game, hand over typed bytes, the clock and the screen's
-// size, run the passes and take the bytes to write to its terminal. The run itself is the
-// session's; the page owns waiting, the terminal emulator and everything shown around it.
+// size, run the passes and take the bytes to write to its terminal; and the facts the page asks
+// instead of writing them down again: the screen's size, the game's keys, the terminal modes of a
+// run and the fonts. The run itself is the session's; the page owns waiting, the terminal emulator
+// and everything shown around it.
+//
+// The page has no environment to read: its terminal is the emulator the page sets up, which shows
+// direct colour.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "frontend/play_loop.hpp"
 #include "frontend/play_screen.hpp"
 #include "frontend/player_name.hpp"
 #include "frontend/session.hpp"
@@ -18,10 +24,18 @@
 #include "rules/fatal.hpp"
 #include "rules/game.hpp"
 #include "rules/player.hpp"
-#include "rules/random.hpp"
 #include "tui/clock.hpp"
+#include "tui/colour_mode.hpp"
+#include "tui/font.hpp"
 #include "tui/frame.hpp"
+#include "tui/keys.hpp"
 #include "tui/renderer.hpp"
+#include "tui/terminal_modes.hpp"
+#include "tui/unicode.hpp"
+
+#ifdef KELVORN_TEST_EXPORTS
+#include "rules/random.hpp"
+#endif
 
 #define KELVORN_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -32,25 +46,92 @@ using namespace kelvorn;
 // The page writes the name from its address here (whole UTF-8 characters, at most this many
 // bytes: a longer one is cut before it is cleaned) ...
 constexpr std::size_t NAME_CAPACITY = 256;
-// ... and the bytes its terminal sends, at most this many per call.
+// ... and the bytes its terminal sends, or a key's name, at most this many per call.
 constexpr std::size_t INPUT_CAPACITY = 4096;
 
-std::array<char, NAME_CAPACITY> name_bytes{};
-std::array<char, INPUT_CAPACITY> input_bytes{};
+// The first `length` bytes of a buffer the page wrote into.
+template <std::size_t N>
+std::string_view written(const std::array<char, N>& buffer, std::uint32_t length) {
+    return {buffer.data(), std::min<std::size_t>(length, N)};
+}
 
-// One game from its start to `q` on the end screen, and the screen it draws on.
-struct Run {
-    Run(game::Game game, tui::Time now)
-        : session(std::move(game), std::string(version::TEXT), now) {}
+// Everything the exports share: the buffers the page writes into, the screen's size and the run
+// with the bytes of its last frame. Those bytes point into the run's own renderer, so they go
+// with it.
+class Driver {
+  public:
+    char* name_buffer() { return name_bytes_.data(); }
+    char* input_buffer() { return input_bytes_.data(); }
+    std::string_view input(std::uint32_t length) const { return written(input_bytes_, length); }
 
-    session::Session session;
-    tui::Renderer renderer;
+    void start(std::uint32_t name_length, tui::Time now) {
+        std::string name = player_name::from_text(written(name_bytes_, name_length));
+        run_.reset();
+        run_.emplace(game::Game(player::Player(std::move(name), player::PLAYER_START_LIFE)), now,
+                     screen_);
+    }
+
+    void resize(tui::Size screen) {
+        screen_ = screen;
+        if (run_) {
+            run_->renderer.set_size(screen_);
+            run_->session.resize();
+        }
+    }
+
+    void feed(std::uint32_t length, tui::Time now) {
+        if (run_) {
+            run_->session.feed(input(length), now);
+        }
+    }
+
+    bool step(tui::Time now) { return run_ && run_->session.step(now); }
+
+    // When step must come next at the latest; nullopt once the run is over.
+    std::optional<tui::Time> deadline() const {
+        if (over()) {
+            return std::nullopt;
+        }
+        return run_->session.deadline();
+    }
+
+    bool over() const { return !run_ || run_->session.over(); }
+
+    // The bytes that show the screen of the moment, kept until the next call.
+    std::string_view render() {
+        if (!run_) {
+            return {};
+        }
+        Run& run = *run_;
+        run.frame = run.renderer.render([&run](tui::Frame& frame) { run.session.draw(frame); });
+        return run.frame;
+    }
+
+    const char* frame() const { return run_ ? run_->frame.data() : nullptr; }
+
+  private:
+    // One game from its start to `q` on the end screen, the screen it draws on, and the bytes of
+    // its last frame (in the renderer).
+    struct Run {
+        Run(game::Game game, tui::Time now, tui::Size screen)
+            : session(std::move(game), std::string(version::TEXT), now) {
+            renderer.set_colour_mode(tui::ColourMode::Direct);
+            renderer.set_size(screen);
+        }
+
+        session::Session session;
+        tui::Renderer renderer;
+        std::string_view frame;
+    };
+
+    std::array<char, NAME_CAPACITY> name_bytes_{};
+    std::array<char, INPUT_CAPACITY> input_bytes_{};
+    // The terminal's size, kept from one game to the next.
+    tui::Size screen_{play_screen::MIN_TERMINAL_WIDTH, play_screen::MIN_TERMINAL_HEIGHT};
+    std::optional<Run> run_;
 };
 
-std::optional<Run> run;
-// The terminal's size, kept from one game to the next.
-tui::Size screen{play_screen::MIN_TERMINAL_WIDTH, play_screen::MIN_TERMINAL_HEIGHT};
-std::string_view output;  // the bytes of the last frame
+Driver driver;
 
 // The page's clock, performance.now(): milliseconds, with a fraction.
 tui::Time time_of(double milliseconds) {
@@ -64,10 +145,89 @@ std::uint16_t dimension(std::uint32_t cells) {
     return static_cast<std::uint16_t>(std::min<std::uint32_t>(cells, UINT16_MAX));
 }
 
+// The keys a browser names (KeyboardEvent.key) that the terminal layer has a key for, besides
+// the characters, which a browser names by themselves.
+struct NamedKey {
+    std::string_view name;
+    tui::Key key;
+};
+constexpr std::array<NamedKey, 26> NAMED_KEYS{{
+    {"ArrowUp", tui::Key::Up},
+    {"ArrowDown", tui::Key::Down},
+    {"ArrowLeft", tui::Key::Left},
+    {"ArrowRight", tui::Key::Right},
+    {"Enter", tui::Key::Enter},
+    {"Tab", tui::Key::Tab},
+    {"Backspace", tui::Key::Backspace},
+    {"Escape", tui::Key::Esc},
+    {"Home", tui::Key::Home},
+    {"End", tui::Key::End},
+    {"PageUp", tui::Key::PageUp},
+    {"PageDown", tui::Key::PageDown},
+    {"Insert", tui::Key::Insert},
+    {"Delete", tui::Key::Delete},
+    {"F1", tui::Key::F1},
+    {"F2", tui::Key::F2},
+    {"F3", tui::Key::F3},
+    {"F4", tui::Key::F4},
+    {"F5", tui::Key::F5},
+    {"F6", tui::Key::F6},
+    {"F7", tui::Key::F7},
+    {"F8", tui::Key::F8},
+    {"F9", tui::Key::F9},
+    {"F10", tui::Key::F10},
+    {"F11", tui::Key::F11},
+    {"F12", tui::Key::F12},
+}};
+
+// The terminal layer's key for a browser's name of a key (unmodified); nullopt for a name it has
+// no key for (Shift, Dead, AudioVolumeUp, ...).
+std::optional<tui::KeyEvent> key_named(std::string_view name) {
+    for (const NamedKey& named : NAMED_KEYS) {
+        if (named.name == name) {
+            return tui::KeyEvent{named.key, 0, {}, tui::KeyKind::Press};
+        }
+    }
+    const tui::DecodedCodePoint character = tui::decode_utf8(name);
+    if (character.valid && character.length == name.size() && !tui::is_control(character.value)) {
+        return tui::KeyEvent{tui::Key::Char, character.value, {}, tui::KeyKind::Press};
+    }
+    return std::nullopt;
+}
+
+// Text the page reads from the module's memory: where its bytes start and how many there are,
+// side by side.
+struct Text {
+    const char* bytes;
+    std::uint32_t length;
+};
+
+Text text_of(std::string_view bytes) {
+    return Text{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
+}
+
+// The bytes that set every mode of a run, in their order...
+std::string modes_set() {
+    std::string bytes;
+    for (const tui::TerminalMode& mode : tui::PLAY_MODES) {
+        bytes += mode.set;
+    }
+    return bytes;
+}
+
+// ... and those that reset them, in the reverse order.
+std::string modes_reset() {
+    std::string bytes;
+    for (auto mode = tui::PLAY_MODES.rbegin(); mode != tui::PLAY_MODES.rend(); ++mode) {
+        bytes += mode->reset;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 KELVORN_EXPORT("kelvorn_name_buffer") char* kelvorn_name_buffer() {
-    return name_bytes.data();
+    return driver.name_buffer();
 }
 
 KELVORN_EXPORT("kelvorn_name_capacity") std::uint32_t kelvorn_name_capacity() {
@@ -75,78 +235,98 @@ KELVORN_EXPORT("kelvorn_name_capacity") std::uint32_t kelvorn_name_capacity() {
 }
 
 KELVORN_EXPORT("kelvorn_input_buffer") char* kelvorn_input_buffer() {
-    return input_bytes.data();
+    return driver.input_buffer();
 }
 
 KELVORN_EXPORT("kelvorn_input_capacity") std::uint32_t kelvorn_input_capacity() {
     return INPUT_CAPACITY;
 }
 
-// Makes the dungeons repeatable: for tests only, the page never calls it.
+// The screen the game is drawn for: the page fits this many columns and rows to its window.
+KELVORN_EXPORT("kelvorn_screen_columns") std::uint32_t kelvorn_screen_columns() {
+    return play_screen::MIN_TERMINAL_WIDTH;
+}
+
+KELVORN_EXPORT("kelvorn_screen_rows") std::uint32_t kelvorn_screen_rows() {
+    return play_screen::MIN_TERMINAL_HEIGHT;
+}
+
+// 1 when the browser's key named by the first `length` bytes of the input buffer (a
+// KeyboardEvent.key) is one of the game's keys, whatever its modifiers: the page hands those to
+// the game and leaves every other key to the browser.
+KELVORN_EXPORT("kelvorn_is_game_key") std::uint32_t kelvorn_is_game_key(std::uint32_t length) {
+    const std::optional<tui::KeyEvent> key = key_named(driver.input(length));
+    return key && play_loop::is_game_key(*key) ? 1 : 0;
+}
+
+// The bytes the terminal gets before a run and after it.
+KELVORN_EXPORT("kelvorn_modes_set") const Text* kelvorn_modes_set() {
+    static const std::string bytes = modes_set();
+    static const Text text = text_of(bytes);
+    return &text;
+}
+
+KELVORN_EXPORT("kelvorn_modes_reset") const Text* kelvorn_modes_reset() {
+    static const std::string bytes = modes_reset();
+    static const Text text = text_of(bytes);
+    return &text;
+}
+
+// The CSS font-family list the terminal draws in.
+KELVORN_EXPORT("kelvorn_font_families") const Text* kelvorn_font_families() {
+    static const Text text = text_of(tui::FONT_FAMILIES);
+    return &text;
+}
+
+#ifdef KELVORN_TEST_EXPORTS
+// Makes the dungeons repeatable: only the tests' variant of the module has it.
 KELVORN_EXPORT("kelvorn_seed") void kelvorn_seed(std::uint64_t seed) {
     random::seed_thread_rng(seed);
 }
+#endif
 
 // A new game with a new dungeon, for the player named by the first `name_length` bytes of the
 // name buffer, cleaned as an account's name is (or the same fallback).
 KELVORN_EXPORT("kelvorn_start") void kelvorn_start(std::uint32_t name_length, double now) {
-    const std::string_view text(name_bytes.data(),
-                                std::min<std::size_t>(name_length, NAME_CAPACITY));
-    std::string name = player_name::from_text(text);
-    run.reset();
-    run.emplace(game::Game(player::Player(std::move(name), player::PLAYER_START_LIFE)),
-                time_of(now));
-    run->renderer.set_size(screen);
+    driver.start(name_length, time_of(now));
 }
 
 // The terminal now has this many columns and rows.
 KELVORN_EXPORT("kelvorn_resize") void kelvorn_resize(std::uint32_t columns, std::uint32_t rows) {
-    screen = {dimension(columns), dimension(rows)};
-    if (run) {
-        run->renderer.set_size(screen);
-        run->session.resize();
-    }
+    driver.resize({dimension(columns), dimension(rows)});
 }
 
 // The first `length` bytes of the input buffer, typed or pasted at `now`.
 KELVORN_EXPORT("kelvorn_feed") void kelvorn_feed(std::uint32_t length, double now) {
-    if (run) {
-        run->session.feed({input_bytes.data(), std::min<std::size_t>(length, INPUT_CAPACITY)},
-                          time_of(now));
-    }
+    driver.feed(length, time_of(now));
 }
 
 // Runs the pass due at `now`, if one is; 1 when one ran.
 KELVORN_EXPORT("kelvorn_step") std::uint32_t kelvorn_step(double now) {
-    return run && run->session.step(time_of(now)) ? 1 : 0;
+    return driver.step(time_of(now)) ? 1 : 0;
 }
 
 // When kelvorn_step must be called next at the latest, in the page's milliseconds; infinity once
 // the run is over.
 KELVORN_EXPORT("kelvorn_deadline") double kelvorn_deadline() {
-    if (!run || run->session.over()) {
-        return INFINITY;
-    }
-    return static_cast<double>(run->session.deadline().count()) / 1e6;
+    const std::optional<tui::Time> deadline = driver.deadline();
+    return deadline ? static_cast<double>(deadline->count()) / 1e6 : INFINITY;
 }
 
 // 1 once `q` on the end screen has ended the run.
 KELVORN_EXPORT("kelvorn_over") std::uint32_t kelvorn_over() {
-    return !run || run->session.over() ? 1 : 0;
+    return driver.over() ? 1 : 0;
 }
 
 // Draws the screen of the moment; returns how many bytes make the terminal show it (none for an
-// unchanged frame), found at kelvorn_output() until the next call.
+// unchanged frame), found at kelvorn_output() until the next call of either kelvorn_render or
+// kelvorn_start.
 KELVORN_EXPORT("kelvorn_render") std::uint32_t kelvorn_render() {
-    output = {};
-    if (run) {
-        output = run->renderer.render([](tui::Frame& frame) { run->session.draw(frame); });
-    }
-    return static_cast<std::uint32_t>(output.size());
+    return static_cast<std::uint32_t>(driver.render().size());
 }
 
 KELVORN_EXPORT("kelvorn_output") const char* kelvorn_output() {
-    return output.data();
+    return driver.frame();
 }
 
 // The compiler runtime's 128-bit division was built with the stack protector, which the C

@@ -74,6 +74,37 @@ TEST(PlayLoop, KeysThatDoNothingStillTick) {
     }
 }
 
+// The keys a shared keyboard hands to the game: the table's, whatever the modifiers.
+TEST(PlayLoop, GameKeysAreTheTablesKeys) {
+    struct Case {
+        const char* name;
+        Event event;
+        bool game_key;
+    };
+    const Case cases[] = {
+        {"Left", press(Key::Left), true},
+        {"Right", press(Key::Right), true},
+        {"Up", press(Key::Up), true},
+        {"Down", press(Key::Down), true},
+        {"Shift+Down", press(Key::Down, Modifiers{.shift = true}), true},
+        {"p", letter(U'p'), true},
+        {"v", letter(U'v'), true},
+        {"q", letter(U'q'), true},
+        {"Ctrl+q", letter(U'q', Modifiers{.ctrl = true}), true},
+        {"release of q", letter(U'q', {}, KeyKind::Release), true},
+        {"P", letter(U'P'), false},
+        {"x", letter(U'x'), false},
+        {"Enter", press(Key::Enter), false},
+        {"Esc", press(Key::Esc), false},
+        {"Home", press(Key::Home), false},
+        {"F5", press(Key::F5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(play_loop::is_game_key(c.event.key), c.game_key);
+    }
+}
+
 TEST(PlayLoop, QuitLeavesBeforeTheLevelTicks) {
     for (const Modifiers modifiers :
          {Modifiers{}, Modifiers{.ctrl = true}, Modifiers{.alt = true}}) {

@@ -1,6 +1,7 @@
-// One game on two platforms: plays scripted_run.txt through the WebAssembly module under node (the
-// page's own loader and WASI imports) and compares every byte with the native program's run of the
-// same script. The script's language is scripted_run.cpp's.
+// One game on two platforms: the native program plays scripted_run.txt and writes out every call
+// it made with its result (scripted_run.cpp says how); this replays those calls through the tests'
+// variant of the WebAssembly module under node (the page's own loader and WASI imports) and
+// compares every result, each frame's bytes among them.
 //   node byte_identity.js NATIVE_PROGRAM MODULE.wasm SCRIPT
 'use strict';
 const { execFileSync } = require('child_process');
@@ -9,110 +10,60 @@ const path = require('path');
 
 const [nativeProgram, modulePath, scriptPath] = process.argv.slice(2);
 if (!fs.existsSync(modulePath)) {
-  console.error(`no module at ${modulePath}: \`make web\` builds it (\`make test\` does so first)`);
+  console.error(`no module at ${modulePath}: \`make web-module\` builds it (\`make test\` does so first)`);
   process.exit(1);
 }
 const { load } = require(path.join(__dirname, '../../src/web/kelvorn_module.js'));
 
-function unescape(text) {
-  const bytes = [];
-  for (let i = 0; i < text.length; i += 1) {
-    if (text[i] !== '\\' || i + 1 === text.length) {
-      bytes.push(...Buffer.from(text[i], 'utf8'));
-    } else if (text[i + 1] === 'e') {
-      bytes.push(0x1b);
-      i += 1;
-    } else if (text[i + 1] === 'x' && i + 3 < text.length) {
-      bytes.push(parseInt(text.slice(i + 2, i + 4), 16));
-      i += 3;
-    } else {
-      bytes.push(...Buffer.from(text[i + 1], 'utf8'));
-      i += 1;
-    }
-  }
-  return Uint8Array.from(bytes);
+const bytes = (hex) => Buffer.from(hex, 'hex');
+
+// Each call in the module's terms, returning what the native list records as its result.
+function callsOf(game) {
+  return {
+    seed: ({ seed }) => game.seed(BigInt(seed)),
+    start: ({ name, now }) => game.start(bytes(name), now),
+    resize: ({ columns, rows }) => game.resize(columns, rows),
+    feed: ({ bytes: typed, now }) => game.feed(bytes(typed), now),
+    step: ({ now }) => game.step(now),
+    render: () => Buffer.from(game.render() || []).toString('hex'),
+    over: () => game.over(),
+  };
 }
 
-async function playInWebAssembly(script) {
-  const game = await load(fs.readFileSync(modulePath), (line) => process.stderr.write(`${line}\n`));
-  const frames = [];
-  let name = '';
-  const draw = () => {
-    const bytes = game.render();
-    if (bytes) frames.push(Buffer.from(bytes));
-  };
-  const step = (ms) => {
-    if (game.step(ms)) draw();
-  };
-  for (const line of script.split('\n')) {
-    const words = line.trim().split(/\s+/);
-    const command = words[0];
-    if (!command || command.startsWith('#')) continue;
-    const number = (i) => Number(words[i]);
-    switch (command) {
-      case 'seed':
-        game.seed(BigInt(words[1]));
-        break;
-      case 'name':
-        name = new TextDecoder().decode(unescape(line.trim().slice('name'.length).trim()));
-        break;
-      case 'size':
-        game.resize(number(1), number(2));
-        break;
-      case 'start':
-        game.start(name, number(1));
-        step(number(1));
-        break;
-      case 'key':
-        game.feed(unescape(words[2]), number(1));
-        step(number(1));
-        break;
-      case 'resize':
-        game.resize(number(2), number(3));
-        step(number(1));
-        break;
-      case 'run': {
-        let now = number(1);
-        while (!game.over()) {
-          now = Math.max(now, Math.ceil(game.deadline()));
-          if (now > number(2)) break;
-          if (!game.step(now)) {
-            now += 1;
-            continue;
-          }
-          draw();
-        }
-        break;
-      }
-      default:
-        throw new Error(`unknown command: ${line}`);
-    }
-  }
-  if (!game.over()) throw new Error('the WebAssembly run did not end with the last q');
-  return Buffer.concat(frames);
+function shown(frame, at) {
+  return JSON.stringify(frame.subarray(Math.max(0, at - 40), at + 40).toString('utf8'));
 }
 
-function shown(bytes) {
-  return JSON.stringify(bytes.toString('utf8'));
+// Where two results first differ, told in the terms of the call.
+function difference(call, native, wasm) {
+  if (call.call !== 'render') return `native ${native}, WebAssembly ${wasm}`;
+  const [a, b] = [bytes(native), bytes(wasm)];
+  let at = 0;
+  while (at < a.length && at < b.length && a[at] === b[at]) at += 1;
+  return `the frames differ at byte ${at} (native ${a.length} bytes, WebAssembly ${b.length})\n` +
+    `  native:      ${shown(a, at)}\n  WebAssembly: ${shown(b, at)}`;
 }
 
 (async () => {
-  const script = fs.readFileSync(scriptPath, 'utf8');
-  const native = execFileSync(nativeProgram, [scriptPath], { maxBuffer: 1 << 28 });
-  const wasm = await playInWebAssembly(script);
+  const list = execFileSync(nativeProgram, [scriptPath], { maxBuffer: 1 << 28 }).toString('utf8');
+  const calls = list.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
   // The run must have shown what it claims to cover.
+  const frames = Buffer.concat(calls.filter((c) => c.call === 'render').map((c) => bytes(c.result)));
   for (const text of ['Health', 'Game ended', 'Terminal needs to be at leas 120x43!']) {
-    if (!native.includes(text)) throw new Error(`the native run never shows "${text}"`);
+    if (!frames.includes(text)) throw new Error(`the native run never shows "${text}"`);
   }
-  if (Buffer.compare(native, wasm) !== 0) {
-    let at = 0;
-    while (at < native.length && at < wasm.length && native[at] === wasm[at]) at += 1;
-    console.error(`the runs differ at byte ${at} (native ${native.length} bytes, WebAssembly ${wasm.length})`);
-    console.error(`native:      ${shown(native.subarray(Math.max(0, at - 40), at + 40))}`);
-    console.error(`WebAssembly: ${shown(wasm.subarray(Math.max(0, at - 40), at + 40))}`);
-    process.exit(1);
-  }
-  console.log(`identical: ${native.length} bytes`);
+
+  const game = await load(fs.readFileSync(modulePath), (line) => process.stderr.write(`${line}\n`));
+  const play = callsOf(game);
+  calls.forEach((call, index) => {
+    if (!play[call.call]) throw new Error(`no such call: ${JSON.stringify(call)}`);
+    const result = play[call.call](call);
+    if ('result' in call && result !== call.result) {
+      throw new Error(`call ${index + 1} of ${calls.length}, ${JSON.stringify({ ...call, result: undefined })}: ` +
+        difference(call, call.result, result));
+    }
+  });
+  console.log(`identical: ${calls.length} calls, ${frames.length} bytes of frames`);
 })().catch((error) => {
   console.error(error.stack || String(error));
   process.exit(1);

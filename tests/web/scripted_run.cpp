@@ -1,7 +1,15 @@
 // The native half of the byte-identity test: plays a scripted run (scripted_run.txt) through the
-// session and the renderer, as the browser's driver does, and writes every frame's bytes to
-// stdout. byte_identity.js plays the same script through the WebAssembly module and compares.
-//   kelvorn-scripted-run SCRIPT > bytes
+// session and the renderer, as the browser's driver does, and writes out every call it made, one
+// JSON object a line, in the terms of the WebAssembly module's driver (kelvorn_module.js), with
+// what each call gave: the passes that ran, every frame's bytes, whether the run is over.
+// byte_identity.js replays the calls through the module and compares each result.
+//   kelvorn-scripted-run SCRIPT > calls
+//
+// The calls, bytes written as hex:
+//   {"call":"seed","seed":"N"}                    {"call":"start","name":HEX,"now":MS}
+//   {"call":"resize","columns":W,"rows":H}        {"call":"feed","bytes":HEX,"now":MS}
+//   {"call":"step","now":MS,"result":BOOL}        {"call":"render","result":HEX}
+//   {"call":"over","result":BOOL}
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,8 +19,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "frontend/play_screen.hpp"
 #include "frontend/player_name.hpp"
 #include "frontend/session.hpp"
 #include "rules/game.hpp"
@@ -35,7 +45,7 @@ std::int64_t ceil_ms(tui::Time time) {
     return ns / 1'000'000 + (ns % 1'000'000 > 0 ? 1 : 0);
 }
 
-// The bytes of a `key` line: the text after the time, with \e, \xHH and \\ spelled out.
+// The bytes of a `key` or `name` line: the text, with \e, \xHH and \\ spelled out.
 std::string unescape(const std::string& text) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -55,18 +65,76 @@ std::string unescape(const std::string& text) {
     return bytes;
 }
 
+// Bytes as a JSON string of hex digits.
+std::string hex(std::string_view bytes) {
+    static constexpr std::string_view DIGITS = "0123456789abcdef";
+    std::string text = "\"";
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        text += DIGITS[value >> 4];
+        text += DIGITS[value & 0x0f];
+    }
+    return text + '"';
+}
+
+const char* json(bool value) {
+    return value ? "true" : "false";
+}
+
+// The browser's driver played natively: each call made, then written out with its result.
 struct Driver {
-    tui::Size size{120, 43};
-    std::string name;
+    explicit Driver(std::ostream& out) : calls(out) {}
+
+    std::ostream& calls;
+    tui::Size size{play_screen::MIN_TERMINAL_WIDTH, play_screen::MIN_TERMINAL_HEIGHT};
     std::optional<session::Session> session;
     tui::Renderer renderer;
 
-    void draw() {
-        std::cout << renderer.render([&](tui::Frame& frame) { session->draw(frame); });
+    void seed(std::uint64_t seed) {
+        random::seed_thread_rng(seed);
+        calls << R"({"call":"seed","seed":")" << seed << "\"}\n";
     }
-    void step(std::int64_t ms) {
-        if (session->step(at_ms(ms))) {
-            draw();
+    void start(const std::string& name_bytes, std::int64_t ms) {
+        std::string name = player_name::from_text(name_bytes);
+        session.emplace(game::Game(player::Player(std::move(name), player::PLAYER_START_LIFE)),
+                        "scripted", at_ms(ms));
+        renderer = tui::Renderer{};
+        renderer.set_size(size);
+        calls << R"({"call":"start","name":)" << hex(name_bytes) << R"(,"now":)" << ms << "}\n";
+    }
+    void resize(tui::Size new_size) {
+        size = new_size;
+        if (session) {
+            renderer.set_size(size);
+            session->resize();
+        }
+        calls << R"({"call":"resize","columns":)" << size.width << R"(,"rows":)" << size.height
+              << "}\n";
+    }
+    void feed(const std::string& bytes, std::int64_t ms) {
+        session->feed(bytes, at_ms(ms));
+        calls << R"({"call":"feed","bytes":)" << hex(bytes) << R"(,"now":)" << ms << "}\n";
+    }
+    bool step(std::int64_t ms) {
+        const bool ran = session->step(at_ms(ms));
+        calls << R"({"call":"step","now":)" << ms << R"(,"result":)" << json(ran) << "}\n";
+        return ran;
+    }
+    void render() {
+        const std::string_view bytes =
+            renderer.render([&](tui::Frame& frame) { session->draw(frame); });
+        calls << R"({"call":"render","result":)" << hex(bytes) << "}\n";
+    }
+    bool over() {
+        const bool ended = session && session->over();
+        calls << R"({"call":"over","result":)" << json(ended) << "}\n";
+        return ended;
+    }
+
+    // A pass at `ms` if one is due, drawn when it ran.
+    void step_and_draw(std::int64_t ms) {
+        if (step(ms)) {
+            render();
         }
     }
     // Passes at every deadline from `from` through `to`.
@@ -77,11 +145,11 @@ struct Driver {
             if (now > to) {
                 return;
             }
-            if (!session->step(at_ms(now))) {
+            if (!step(now)) {
                 ++now;
                 continue;
             }
-            draw();
+            render();
         }
     }
 };
@@ -98,7 +166,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    Driver driver;
+    Driver driver(std::cout);
+    std::string name;
     std::string line;
     while (std::getline(script, line)) {
         std::istringstream words(line);
@@ -109,35 +178,28 @@ int main(int argc, char** argv) {
         if (command == "seed") {
             std::uint64_t seed = 0;
             words >> seed;
-            random::seed_thread_rng(seed);
+            driver.seed(seed);
         } else if (command == "name") {
-            std::string text;
             words >> std::ws;
-            std::getline(words, text);
-            driver.name = unescape(text);
-        } else if (command == "size") {
-            words >> driver.size.width >> driver.size.height;
+            std::getline(words, name);
+            name = unescape(name);
         } else if (command == "start") {
             std::int64_t ms = 0;
             words >> ms;
-            std::string name = player_name::from_text(driver.name);
-            driver.session.emplace(
-                game::Game(player::Player(std::move(name), player::PLAYER_START_LIFE)), "scripted",
-                at_ms(ms));
-            driver.renderer.set_size(driver.size);
-            driver.step(ms);
+            driver.start(name, ms);
+            driver.step_and_draw(ms);
         } else if (command == "key") {
             std::int64_t ms = 0;
             std::string text;
             words >> ms >> text;
-            driver.session->feed(unescape(text), at_ms(ms));
-            driver.step(ms);
+            driver.feed(unescape(text), ms);
+            driver.step_and_draw(ms);
         } else if (command == "resize") {
             std::int64_t ms = 0;
-            words >> ms >> driver.size.width >> driver.size.height;
-            driver.renderer.set_size(driver.size);
-            driver.session->resize();
-            driver.step(ms);
+            tui::Size size;
+            words >> ms >> size.width >> size.height;
+            driver.resize(size);
+            driver.step_and_draw(ms);
         } else if (command == "run") {
             std::int64_t from = 0;
             std::int64_t to = 0;
@@ -148,6 +210,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const bool over = driver.over();
     std::cout.flush();
-    return driver.session && driver.session->over() ? 0 : 3;
+    return over ? 0 : 3;
 }
