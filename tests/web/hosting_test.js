@@ -38,13 +38,6 @@ function workerSite(site) {
   return JSON.parse(/^const SITE = (.*);$/m.exec(text)[1]);
 }
 
-// A folder of the test's own, which nginx's workers (nobody, under root) can read.
-function workFolder() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-hosting-'));
-  fs.chmodSync(folder, 0o755);
-  return folder;
-}
-
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
     http.get(url, { headers }, (response) => {
@@ -59,7 +52,7 @@ function get(url, headers = {}) {
 // Each case gets a fresh folder and, where it asks, nginx serving `site` and a browser; all go
 // when the case ends, passed or not.
 async function withHost({ site = SITE, browser: wantsBrowser = true } = {}, run) {
-  const folder = workFolder();
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-hosting-'));
   let server = null;
   let browser = null;
   try {

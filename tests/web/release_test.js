@@ -28,7 +28,6 @@ function filesUnder(folder, prefix = '') {
 (async () => {
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(work, { recursive: true });
-  fs.chmodSync(work, 0o755); // nginx's workers (nobody, under root) read the unpacked site
   run('cmake', [`-DSOURCE_DIR=${SOURCE}`, `-DOUTPUT_DIR=${work}`, '-P', path.join(SOURCE, 'cmake/dist.cmake')]);
   const [tarball] = fs.readdirSync(work).filter((name) => name.endsWith('.tar.gz'));
   const [deb] = fs.readdirSync(debFolder).filter((name) => name.endsWith('.deb'));

@@ -34,6 +34,9 @@ function writeConfig({ site, port, folder }) {
     `# Made by tools/site/nginx.js: ${root} on 127.0.0.1:${port}.`,
     `load_module ${quoted(BROTLI_MODULE)};`,
     'daemon off;',
+    // Run by root, nginx would hand requests to workers of another account, which may not read
+    // a site under root's home; they stay root's (serving 127.0.0.1 alone).
+    ...(process.getuid && process.getuid() === 0 ? ['user root;'] : []),
     'worker_processes 1;',
     `pid ${quoted(path.join(home, 'nginx.pid'))};`,
     'error_log stderr warn;',
