@@ -252,12 +252,27 @@ const cases = {
     });
   },
 
-  // build-web/kelvorn.html plays opened from disk, asking for nothing beyond itself.
+  // build-web/kelvorn.html holds the page's scripts and stylesheets as they are (but the one that
+  // registers the service worker, and the source map's line) and the module; it plays opened from
+  // disk, asking for nothing beyond itself.
   async one_file() {
     const file = path.join(webBuild, 'kelvorn.html');
     const size = fs.statSync(file).size;
     console.log(`kelvorn.html: ${size} bytes`);
     assert.ok(size <= ONE_FILE_BYTES, `kelvorn.html is ${size} bytes (at most ${ONE_FILE_BYTES})`);
+    const html = fs.readFileSync(file, 'utf8');
+    const stage = path.join(webBuild, 'stage');
+    const page = fs.readFileSync(path.join(stage, 'index.html'), 'utf8');
+    const inside = [...page.matchAll(/<script src="([^"]*)"|<link rel="stylesheet" href="([^"]*)"/g)]
+      .map((match) => match[1] || match[2]).filter((name) => name !== 'offline.js');
+    assert.ok(inside.length >= 5, `the page's scripts and stylesheets: ${inside}`);
+    for (const name of inside) {
+      const text = fs.readFileSync(path.join(stage, name), 'utf8').replace(/^\/\/# sourceMappingURL=.*$/m, '');
+      assert.ok(html.includes(text), `${name} is not inside as it is`);
+    }
+    const module = /<script id="kelvorn-module" [^>]*>\s*([A-Za-z0-9+/=]+)\s*<\/script>/.exec(html);
+    assert.ok(module && Buffer.from(module[1], 'base64').equals(fs.readFileSync(path.join(webBuild, 'kelvorn.wasm'))),
+      'the module inside');
     const browser = await launch(webBuild);
     try {
       const asked = await playsAt(browser, pathToFileURL(file).href);

@@ -41,7 +41,7 @@ function oneFile(stage) {
     if (rel === 'preload' && type === 'application/wasm') {
       return `${MODULE_ELEMENT}\n${read(href).toString('base64')}\n</script>\n`;
     }
-    if (rel === 'icon') return tag.replace(`"${href}"`, `"data:${type};base64,${read(href).toString('base64')}"`);
+    if (rel === 'icon') return tag.replace(`"${href}"`, () => `"data:${type};base64,${read(href).toString('base64')}"`);
     throw new Error(`no way to put this inside the page: ${tag.trim()}`);
   });
   html = html.replace(/<script\b[^>]*\bsrc="([^"]*)"[^>]*><\/script>\n?/g, (tag, src) => {
@@ -50,7 +50,8 @@ function oneFile(stage) {
   });
   const left = /\b(?:src|href)="(?!data:)[^"]*"/.exec(html);
   if (left) throw new Error(`the page still names a file: ${left[0]}`);
-  return html.replace('</body>', `${scripts.join('')}</body>`);
+  // (A function, so that nothing in the scripts is taken for a replacement pattern like $&.)
+  return html.replace('</body>', () => `${scripts.join('')}</body>`);
 }
 
 const [stage, out] = process.argv.slice(2);
