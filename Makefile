@@ -9,6 +9,8 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 30
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
+# Debian keeps nginx in /usr/sbin, which a user's PATH may lack.
+NGINX ?= $(or $(shell command -v nginx 2>/dev/null),/usr/sbin/nginx)
 MAKEFLAGS += --no-print-directory
 
 # Playing needs no test package; testing builds everything. CMAKE_FLAGS come last and win.
@@ -32,8 +34,8 @@ configure = $(QUIETLY) $(1)/configure.log "Configuring the build in $(1)/..." \
 	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2)
 compile = $(QUIETLY) $(1)/build.log "$(2)" $(TOOL_ENV) cmake --build $(1) -j $(JOBS) $(3)
 
-.PHONY: all run test test-libcxx test-sanitize fuzz bench bench-web pictures package dist web \
-	web-module web-serve install-test-deps install-web-deps clean
+.PHONY: all run test test-libcxx test-sanitize fuzz bench bench-web pictures package dist release \
+	web web-module web-serve install-test-deps install-web-deps clean
 
 # The game and its tools: what `cmake --install` puts in place.
 all:
@@ -77,7 +79,8 @@ bench:
 	@$(call compile,$(BUILD),Building the benchmarks...,--target kelvorn_bench)
 	@"$(BUILD)/bench/kelvorn_bench"
 
-# The browser edition: a static site in $(WEB_BUILD)/site/, the game built to WebAssembly.
+# The browser edition: a static site in $(WEB_BUILD)/site/, the game built to WebAssembly, and
+# the page as one file, $(WEB_BUILD)/kelvorn.html.
 web:
 	@scripts/install-web-deps
 	@$(call configure,$(WEB_BUILD),$(WEB_OPTIONS))
@@ -90,9 +93,12 @@ web-module:
 	@$(call configure,$(WEB_BUILD),$(WEB_OPTIONS))
 	@$(call compile,$(WEB_BUILD),Building the game to WebAssembly in $(WEB_BUILD)/...,--target kelvorn_module)
 
+# The site as a host serves it: nginx in the foreground with the project's configuration
+# (src/web/nginx/kelvorn.conf) inside a top-level one of its own in $(WEB_BUILD)/nginx/.
 web-serve: web
-	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
-	@python3 -m http.server --bind 127.0.0.1 --directory "$(WEB_BUILD)/site" $(WEB_PORT)
+	@node tools/site/nginx.js "$(WEB_BUILD)/site" $(WEB_PORT) "$(WEB_BUILD)/nginx"
+	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ with nginx (Ctrl+C stops)"
+	@"$(NGINX)" -e stderr -p "$(abspath $(WEB_BUILD))/nginx" -c nginx.conf
 
 # The browser edition measured in headless Chromium (bench/web/).
 bench-web: web
@@ -124,6 +130,17 @@ dist:
 	@mkdir -p "$(BUILD)"
 	@rm -f "$(BUILD)"/kelvorn-*.tar.gz
 	@cmake -DSOURCE_DIR=. -DOUTPUT_DIR="$(BUILD)" -P cmake/dist.cmake
+
+# Everything a release hands out, in $(BUILD)/release/: the Debian package, the source tarball,
+# the site as a zip, the page as one file and SHA256SUMS (scripts/release).
+release:
+	@scripts/install-test-deps release
+	@$(MAKE) package
+	@$(MAKE) dist
+	@$(MAKE) web
+	@scripts/release "$(BUILD)/release" "$(BUILD)"/kelvorn_*.deb "$(BUILD)"/kelvorn-*.tar.gz \
+		"$(WEB_BUILD)/site" "$(WEB_BUILD)/kelvorn.html"
+	@echo "Wrote $(BUILD)/release/:" $$(ls "$(BUILD)/release")
 
 install-test-deps:
 	@scripts/install-test-deps

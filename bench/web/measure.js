@@ -79,7 +79,7 @@ async function firstFrameOf(browser, url, loaded) {
 (async () => {
   // The floor's frame: the game's own first frame on its whole screen, with the modes and the
   // fonts the page takes from the module.
-  const game = await load(fs.readFileSync(path.join(site, 'kelvorn.wasm')));
+  const game = await load(fs.readFileSync(path.join(webBuild, 'kelvorn.wasm')));
   game.start('', 0);
   game.resize(game.screen.columns, game.screen.rows);
   game.step(0);
@@ -135,7 +135,7 @@ async function firstFrameOf(browser, url, loaded) {
     return { file: path.basename(file), raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
   }).sort((a, b) => b.gzip - a.gzip);
   const total = sizes.reduce((sum, s) => sum + s.gzip, 0);
-  const wasm = sizes.find((s) => s.file === 'kelvorn.wasm');
+  const wasm = sizes.find((s) => s.file.endsWith('.wasm'));
   const ms = (value) => `${value.toFixed(1)} ms`;
   const kb = (value) => `${(value / 1000).toFixed(1)} kB`;
   const pageFrame = median(results.page);

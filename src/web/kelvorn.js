@@ -220,10 +220,22 @@
     newGame();
   }
 
+  // The module: inside the page where the page is one file (kelvorn.html, in base64), otherwise
+  // fetched from the address the page preloads it from.
+  async function loadModule() {
+    const log = (line) => console.error(line);
+    const inside = document.getElementById('kelvorn-module');
+    if (inside) {
+      return KelvornModule.load(Uint8Array.from(atob(inside.textContent.trim()), (c) => c.charCodeAt(0)), log);
+    }
+    const preloaded = document.querySelector('link[rel="preload"][type="application/wasm"]');
+    return KelvornModule.load(await fetch(preloaded.href), log);
+  }
+
   // The module is fetched and compiled while the terminal emulator's script loads: this script
   // comes first, and sets the terminal up once every script of the page has run and the module
   // is there.
-  const loading = fetch('kelvorn.wasm').then((response) => KelvornModule.load(response, (line) => console.error(line)));
+  const loading = loadModule();
   loading.catch(() => {}); // reported once every script has run
   const scriptsRun = new Promise((resolve) => {
     if (typeof Terminal === 'function') resolve();

@@ -1,8 +1,14 @@
 # The browser edition: the web entry over the pure libraries, as a WebAssembly module shrunk by
-# wasm-opt, and the static site around it in site/: the page, its scripts and stylesheet, the
-# module and xterm.js with its stylesheet, installed by npm ci from the pinned package-lock.json.
+# wasm-opt (kelvorn.wasm), and the site around it. The page's files, the module, xterm.js with its
+# stylesheet (installed by npm ci from the pinned package-lock.json) and the icons are staged in
+# stage/; tools/site/ makes of them the site a host serves, in site/ (hashed names, compressed
+# copies, the service worker's list), and the page as one file, kelvorn.html.
 find_program(KELVORN_WASM_OPT wasm-opt REQUIRED)
 find_program(KELVORN_NPM npm REQUIRED)
+find_program(KELVORN_NODE node REQUIRED)
+# tools/site/publish.js runs these two for the site's compressed copies.
+find_program(KELVORN_GZIP gzip REQUIRED)
+find_program(KELVORN_BROTLI brotli REQUIRED)
 
 # The module shrunk for download, at `output` (made by `target`_shrunk): the game's web entry,
 # plus the definitions given.
@@ -29,16 +35,20 @@ function(kelvorn_web_module target output)
   add_custom_target(${target}_shrunk ALL DEPENDS ${output})
 endfunction()
 
+set(module ${CMAKE_BINARY_DIR}/kelvorn.wasm)
+set(stage ${CMAKE_BINARY_DIR}/stage)
 set(KELVORN_SITE ${CMAKE_BINARY_DIR}/site)
+set(one_file ${CMAKE_BINARY_DIR}/kelvorn.html)
+set(tools ${PROJECT_SOURCE_DIR}/tools/site)
 # What the site ships, and the tests' variant beside it, outside the site: the same module with
 # the exports only tests call (kelvorn_seed).
-kelvorn_web_module(kelvorn_web ${KELVORN_SITE}/kelvorn.wasm)
+kelvorn_web_module(kelvorn_web ${module})
 kelvorn_web_module(kelvorn_web_test ${CMAKE_BINARY_DIR}/test/kelvorn-test.wasm KELVORN_TEST_EXPORTS)
 
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
 set(npm_stamp ${npm_dir}/node_modules/.package-lock.json)
-file(MAKE_DIRECTORY ${npm_dir})
+file(MAKE_DIRECTORY ${npm_dir} ${stage})
 
 # npm ci in the build folder: the source tree gets no node_modules. The tests take
 # playwright-core from here too.
@@ -52,27 +62,53 @@ add_custom_command(
   COMMENT "Installing the pinned npm packages (npm ci)"
   VERBATIM)
 
-set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js)
-set(site_files)
+set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js offline.js service-worker.js
+               manifest.webmanifest)
+set(staged ${stage}/kelvorn.wasm ${stage}/xterm.js ${stage}/xterm.css)
 foreach(file ${page_files})
-  list(APPEND site_files ${KELVORN_SITE}/${file})
+  list(APPEND staged ${stage}/${file})
   add_custom_command(
-    OUTPUT ${KELVORN_SITE}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${file} ${KELVORN_SITE}/${file}
+    OUTPUT ${stage}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${file} ${stage}/${file}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file}
     VERBATIM)
 endforeach()
 add_custom_command(
-  OUTPUT ${KELVORN_SITE}/xterm.js ${KELVORN_SITE}/xterm.css
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/lib/xterm.js ${xterm_dir}/css/xterm.css
-          ${KELVORN_SITE}
+  OUTPUT ${stage}/kelvorn.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${module} ${stage}/kelvorn.wasm
+  DEPENDS ${module}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${stage}/xterm.js ${stage}/xterm.css
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/lib/xterm.js ${xterm_dir}/css/xterm.css ${stage}
   DEPENDS ${npm_stamp}
+  VERBATIM)
+# The icons the manifest names, whatever their names: a stamp stands for them.
+set(icons_stamp ${CMAKE_BINARY_DIR}/icons.stamp)
+add_custom_command(
+  OUTPUT ${icons_stamp}
+  COMMAND ${KELVORN_NODE} ${tools}/icon.js ${stage}/manifest.webmanifest ${stage}
+  COMMAND ${CMAKE_COMMAND} -E touch ${icons_stamp}
+  DEPENDS ${tools}/icon.js ${stage}/manifest.webmanifest
+  COMMENT "Drawing the icons"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${KELVORN_SITE}/index.html
+  COMMAND ${KELVORN_NODE} ${tools}/publish.js ${stage} ${KELVORN_SITE}
+  DEPENDS ${tools}/publish.js ${staged} ${icons_stamp}
+  COMMENT "Making the site: hashed names, gzip and brotli copies, the service worker's list"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${one_file}
+  COMMAND ${KELVORN_NODE} ${tools}/one_file.js ${stage} ${one_file}
+  DEPENDS ${tools}/one_file.js ${staged} ${icons_stamp}
+  COMMENT "Making the page into one file, kelvorn.html"
   VERBATIM)
 
 # The modules alone (make web-module), the site's and the tests' variant: what the byte-identity
 # test needs, no npm package.
 add_custom_target(kelvorn_module)
 add_dependencies(kelvorn_module kelvorn_web_shrunk kelvorn_web_test_shrunk)
-add_custom_target(kelvorn_site ALL
-  DEPENDS ${site_files} ${KELVORN_SITE}/xterm.js ${KELVORN_SITE}/xterm.css)
+add_custom_target(kelvorn_site ALL DEPENDS ${KELVORN_SITE}/index.html ${one_file})
 add_dependencies(kelvorn_site kelvorn_web_shrunk)

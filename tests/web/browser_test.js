@@ -6,21 +6,11 @@
 const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
+const { builtSite } = require('./playing.js');
 const { serveSite } = require('./site_server.js');
 
 const [webBuild, caseName] = process.argv.slice(2);
-const SITE = path.join(webBuild, 'site');
-if (!fs.existsSync(path.join(SITE, 'kelvorn.wasm'))) {
-  console.error(`no site in ${SITE}: \`make web\` builds it (\`make test\` does so first)`);
-  process.exit(1);
-}
-// Where the npm registry could not be reached, `make test` says so here: the case is skipped
-// (exit 77, which ctest reports as skipped) with the reason.
-const UNREACHABLE = path.join(webBuild, 'npm-unreachable.txt');
-if (!fs.existsSync(path.join(SITE, 'xterm.js')) && fs.existsSync(UNREACHABLE)) {
-  console.log(`skipped: ${fs.readFileSync(UNREACHABLE, 'utf8').trim()}`);
-  process.exit(77);
-}
+const SITE = builtSite(webBuild);
 const { chromium } = require(path.join(webBuild, 'npm/node_modules/playwright-core'));
 const VERSION = /TEXT = "([^"]*)"/.exec(
   fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.hpp'), 'utf8'))[1];
@@ -316,13 +306,13 @@ const cases = {
 
   async missing_module(browser) {
     const page = await open(browser, {
-      setup: (p) => p.route('**/kelvorn.wasm', (route) => route.fulfill({ status: 404, body: 'gone' })),
+      setup: (p) => p.route('**/kelvorn.*.wasm', (route) => route.fulfill({ status: 404, body: 'gone' })),
     });
     const message = page.locator('#message');
     await message.waitFor({ state: 'visible', timeout: 5000 });
     assert.match(await message.textContent(), /could not be loaded/);
     const broken = await open(browser, {
-      setup: (p) => p.route('**/kelvorn.wasm', (route) => route.fulfill({
+      setup: (p) => p.route('**/kelvorn.*.wasm', (route) => route.fulfill({
         status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') })),
     });
     await broken.locator('#message').waitFor({ state: 'visible', timeout: 5000 });

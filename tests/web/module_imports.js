@@ -1,7 +1,7 @@
 // The loader gives a module exactly the imports it knows: a module that names any other fails to
 // load, with the import's name, before any of its code runs. Tiny modules written here byte by
 // byte name the imports; the site's own module must load, without the exports only tests call.
-//   node module_imports.js SITE_MODULE.wasm
+//   node module_imports.js SITE_MODULE.wasm   (the module the site ships, before its name is hashed)
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');

@@ -1,0 +1,47 @@
+// The site's service worker: it keeps one version's files in a cache of its own, so the game plays
+// with the network gone after one visit.
+//   - The files whose names carry a hash of their content come from that cache first: a name
+//     always means the same bytes.
+//   - The page itself comes from the host while it answers, so a new version's page (naming its
+//     own files) shows on the next visit; from the cache when the host cannot be reached.
+//   - A new version's worker takes over once all its files are in its cache, and removes the
+//     caches of the versions before it.
+// SITE, { version, files }, is written in front of this when the site is made
+// (tools/site/publish.js): the files are the page, its manifest and every hashed file.
+/* global SITE */
+'use strict';
+
+// One cache per version of the game at this address (the scope), so versions never mix and
+// another game on the same host keeps its own.
+const PREFIX = `kelvorn ${self.registration.scope} `;
+const CACHE = PREFIX + SITE.version;
+const PAGE = './';
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(SITE.files))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((name) => name.startsWith(PREFIX) && name !== CACHE)
+      .map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+// The copies are the host's encoded responses decoded: which encoding they came in (Vary) does
+// not matter.
+function cached(request) {
+  return caches.open(CACHE).then((cache) => cache.match(request, { ignoreVary: true, ignoreSearch: true }));
+}
+
+self.addEventListener('fetch', (event) => {
+  const { request } = event;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  if (request.mode === 'navigate') {
+    event.respondWith(fetch(request).catch(() => cached(PAGE).then((page) => page || Response.error())));
+    return;
+  }
+  event.respondWith(cached(request).then((hit) => hit || fetch(request)));
+});

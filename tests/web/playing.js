@@ -1,0 +1,67 @@
+// What the hosting, one-file and release tests share: the built site or the reason it is not
+// there, a browser, and the one check that a page plays.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+// The site `make web` built in webBuild. Where the npm registry could not be reached, `make test`
+// says so in a file there: the case is skipped (exit 77, which ctest reports as skipped) with the
+// reason.
+function builtSite(webBuild) {
+  const site = path.join(webBuild, 'site');
+  if (fs.existsSync(path.join(site, 'index.html'))) return site;
+  const unreachable = path.join(webBuild, 'npm-unreachable.txt');
+  if (fs.existsSync(unreachable)) {
+    console.log(`skipped: ${fs.readFileSync(unreachable, 'utf8').trim()}`);
+    process.exit(77);
+  }
+  console.error(`no site in ${site}: \`make web\` builds it (\`make test\` does so first)`);
+  process.exit(1);
+}
+
+function launch(webBuild) {
+  const { chromium } = require(path.resolve(webBuild, 'npm/node_modules/playwright-core'));
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
+}
+
+// Waits until a line of the page's terminal holds `text`.
+async function waitForText(page, text) {
+  try {
+    await page.waitForFunction((wanted) => {
+      const terminal = window.kelvornTerminal;
+      if (!terminal) return false;
+      const buffer = terminal.buffer.active;
+      for (let row = 0; row < terminal.rows; row += 1) {
+        if (buffer.getLine(buffer.baseY + row).translateToString(true).includes(wanted)) return true;
+      }
+      return false;
+    }, text, { timeout: 10000, polling: 20 });
+  } catch (error) {
+    const shown = await page.evaluate(() => document.body.innerText).catch(() => '(no page)');
+    throw new Error(`"${text}" never showed on ${page.url()}; the page says:\n${shown}`);
+  }
+}
+
+// The page (loaded or loading) plays: a game starts, and `v` shows the version line.
+async function plays(page) {
+  await waitForText(page, 'Health');
+  await page.keyboard.press('v');
+  await waitForText(page, 'You are playing version');
+}
+
+// The page at `url` plays in a fresh context; resolves to the addresses it asked for.
+async function playsAt(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+  const asked = [];
+  context.on('request', (request) => asked.push(request.url()));
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await plays(page);
+  } finally {
+    await context.close();
+  }
+  return asked;
+}
+
+module.exports = { builtSite, launch, waitForText, plays, playsAt };

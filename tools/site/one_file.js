@@ -1,0 +1,62 @@
+// Makes the page into one file that plays opened from disk, with no server and no network: the
+// staged page (STAGE, as tools/site/publish.js takes it) with its stylesheets, its scripts, its
+// icon and the module inside it.
+//   node one_file.js STAGE OUT.html
+// The scripts, deferred in the page, run in the same order at the end of the body instead; the
+// module comes as base64 in the element the page's script looks for (src/web/kelvorn.js).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+const MODULE_ELEMENT = '<script id="kelvorn-module" type="application/wasm;base64">';
+// What only a page from a host uses: the manifest, and the script that registers the service
+// worker for offline play.
+const HOSTED_ONLY = new Set(['manifest.webmanifest', 'offline.js']);
+
+function attributes(tag) {
+  return Object.fromEntries([...tag.matchAll(/([a-z-]+)="([^"]*)"/g)].map((match) => match.slice(1)));
+}
+
+// Text made safe to stand inside a <script> element: nothing in it closes the element or opens
+// a comment the HTML parser would honour. Both forms mean the same inside a script's strings,
+// regular expressions and comments, the only places they can stand. The source map is not there.
+function scriptText(text) {
+  return text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--')
+    .replace(/^\/\/# sourceMappingURL=.*$/m, '');
+}
+
+function styleText(text, name) {
+  if (/<\/style/i.test(text)) throw new Error(`${name} holds "</style"`);
+  return text;
+}
+
+function oneFile(stage) {
+  const read = (name) => fs.readFileSync(path.join(stage, name));
+  const scripts = [];
+  let html = read('index.html').toString('utf8');
+  html = html.replace(/<link\b[^>]*>\n?/g, (tag) => {
+    const { rel, href, type } = attributes(tag);
+    if (HOSTED_ONLY.has(href)) return '';
+    if (rel === 'stylesheet') return `<style>\n${styleText(read(href).toString('utf8'), href)}</style>\n`;
+    if (rel === 'preload' && type === 'application/wasm') {
+      return `${MODULE_ELEMENT}\n${read(href).toString('base64')}\n</script>\n`;
+    }
+    if (rel === 'icon') return tag.replace(`"${href}"`, () => `"data:${type};base64,${read(href).toString('base64')}"`);
+    throw new Error(`no way to put this inside the page: ${tag.trim()}`);
+  });
+  html = html.replace(/<script\b[^>]*\bsrc="([^"]*)"[^>]*><\/script>\n?/g, (tag, src) => {
+    if (!HOSTED_ONLY.has(src)) scripts.push(`<script>\n${scriptText(read(src).toString('utf8'))}</script>\n`);
+    return '';
+  });
+  const left = /\b(?:src|href)="(?!data:)[^"]*"/.exec(html);
+  if (left) throw new Error(`the page still names a file: ${left[0]}`);
+  // (A function, so that nothing in the scripts is taken for a replacement pattern like $&.)
+  return html.replace('</body>', () => `${scripts.join('')}</body>`);
+}
+
+const [stage, out] = process.argv.slice(2);
+if (!out) {
+  console.error('usage: node one_file.js STAGE OUT.html');
+  process.exit(2);
+}
+fs.writeFileSync(out, oneFile(stage));
