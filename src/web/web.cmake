@@ -1,6 +1,7 @@
 # The browser edition: the web entry over the pure libraries, as a WebAssembly module shrunk by
 # wasm-opt, and the static site around it in site/: the page, its scripts and stylesheet, the
-# module and xterm.js with its stylesheet, installed by npm ci from the pinned package-lock.json.
+# module, and xterm.js with its stylesheet and its WebGL renderer, installed by npm ci from the
+# pinned package-lock.json.
 find_program(KELVORN_WASM_OPT wasm-opt REQUIRED)
 find_program(KELVORN_NPM npm REQUIRED)
 
@@ -17,6 +18,7 @@ kelvorn_warnings(kelvorn_web)
 set(KELVORN_SITE ${CMAKE_BINARY_DIR}/site)
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
+set(webgl_dir ${npm_dir}/node_modules/@xterm/addon-webgl)
 set(npm_stamp ${npm_dir}/node_modules/.package-lock.json)
 file(MAKE_DIRECTORY ${npm_dir})
 
@@ -41,7 +43,7 @@ add_custom_command(
   COMMENT "Installing the pinned npm packages (npm ci)"
   VERBATIM)
 
-set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js)
+set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js controls.js)
 set(site_files)
 foreach(file ${page_files})
   list(APPEND site_files ${KELVORN_SITE}/${file})
@@ -51,15 +53,19 @@ foreach(file ${page_files})
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file}
     VERBATIM)
 endforeach()
+# xterm.js and its WebGL renderer from their module builds, as plain scripts: a third smaller.
 add_custom_command(
-  OUTPUT ${KELVORN_SITE}/xterm.js ${KELVORN_SITE}/xterm.css
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/lib/xterm.js ${xterm_dir}/css/xterm.css
-          ${KELVORN_SITE}
-  DEPENDS ${npm_stamp}
+  OUTPUT ${KELVORN_SITE}/xterm.js ${KELVORN_SITE}/xterm-webgl.js ${KELVORN_SITE}/xterm.css
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${xterm_dir}/lib/xterm.mjs -DNAME=Terminal
+          -DOUTPUT=${KELVORN_SITE}/xterm.js -P ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${webgl_dir}/lib/addon-webgl.mjs -DNAME=WebglAddon
+          -DOUTPUT=${KELVORN_SITE}/xterm-webgl.js -P ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/css/xterm.css ${KELVORN_SITE}
+  DEPENDS ${npm_stamp} ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
   VERBATIM)
 
 # The module alone (make web-module): what the byte-identity test needs, no npm package.
 add_custom_target(kelvorn_module DEPENDS ${KELVORN_SITE}/kelvorn.wasm)
 add_custom_target(kelvorn_site ALL
   DEPENDS ${KELVORN_SITE}/kelvorn.wasm ${site_files} ${KELVORN_SITE}/xterm.js
-          ${KELVORN_SITE}/xterm.css)
+          ${KELVORN_SITE}/xterm-webgl.js ${KELVORN_SITE}/xterm.css)
