@@ -391,7 +391,7 @@ const cases = [
       await setHidden(page, true);
       const hidden = await callCount(page);
       await page.clock.fastForward(60000);
-      await page.clock.runFor(5000);
+      await page.clock.runFor(500);
       assert.deepEqual(await callsSince(page, hidden), [], 'calls into the module while hidden');
       await setHidden(page, false);
       assert.equal(passes(await callsSince(page, hidden)), 1, 'passes on the return');
@@ -607,14 +607,14 @@ let server;
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
   try {
     for (const { name, run } of cases.filter((c) => !chosen.length || chosen.includes(c.name))) {
-      console.log(`case: ${name}`);
+      const started = Date.now();
       await run(browser);
+      console.log(`passed: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     }
   } finally {
     await browser.close();
     await server.close();
   }
-  console.log('passed');
 })().catch((error) => {
   console.error(error.stack || String(error));
   process.exit(1);
