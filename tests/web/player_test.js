@@ -248,6 +248,14 @@ async function endGame(page, press) {
   await page.locator('#new-game').waitFor({ state: 'visible', timeout: 2000 });
 }
 
+// The whole 120 x 43 screen, inside the window.
+async function assertWholeScreenShows(page) {
+  assert.deepEqual(await page.evaluate(() => [kelvornTerminal.cols, kelvornTerminal.rows]), [120, 43]);
+  const viewport = page.viewportSize();
+  const terminal = await terminalBox(page);
+  assert.ok(inside(terminal, { x: 0, y: 0, ...viewport }), `the screen ${JSON.stringify(terminal)} in ${JSON.stringify(viewport)}`);
+}
+
 const cases = [
   {
     name: 'touch buttons at phone and tablet sizes',
@@ -256,10 +264,9 @@ const cases = [
       for (const device of [TABLET, TABLET_UPRIGHT, PHONE]) {
         const page = await openGame(browser, device);
         const size = JSON.stringify(device.viewport);
+        await assertWholeScreenShows(page);
         const terminal = await terminalBox(page);
         const window = { x: 0, y: 0, ...device.viewport };
-        assert.ok(inside(terminal, window), `${size}: the screen ${JSON.stringify(terminal)}`);
-        assert.deepEqual(await page.evaluate(() => [kelvornTerminal.cols, kelvornTerminal.rows]), [120, 43], size);
         for (const { name } of BUTTONS) {
           const area = await box(button(page, name));
           assert.ok(area, `${size}: no button "${name}"`);
@@ -477,6 +484,41 @@ const cases = [
         await page.context().close();
       }
       assert.ok(fonts.size >= 4, `font sizes tried: ${[...fonts]}`);
+    },
+  },
+
+  {
+    name: 'without WebGL, or when its context is lost, the DOM renderer draws',
+    async run(browser) {
+      const rows = (page) => page.locator('.xterm-rows').count();
+      const noWebgl = await openGame(browser, DESKTOP, {
+        setup: (p, context) => context.addInitScript(() => {
+          const getContext = HTMLCanvasElement.prototype.getContext;
+          HTMLCanvasElement.prototype.getContext = function (kind, ...options) {
+            return kind.startsWith('webgl') ? null : getContext.call(this, kind, ...options);
+          };
+        }),
+      });
+      assert.equal(await rows(noWebgl), 1, 'the DOM renderer draws');
+      await noWebgl.keyboard.press('v');
+      await waitForText(noWebgl, VERSION_LINE);
+      assert.deepEqual(noWebgl.errors, []);
+      await noWebgl.context().close();
+
+      const page = await openGame(browser, DESKTOP, { clock: true });
+      assert.equal(await rows(page), 0, 'the WebGL renderer draws');
+      await page.evaluate(() => {
+        const canvas = document.querySelector('.xterm-screen canvas:not(.xterm-link-layer)');
+        canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
+      });
+      // The terminal waits a while for the context to come back before it gives up on it.
+      await page.clock.runFor(5000);
+      assert.equal(await rows(page), 1, 'the DOM renderer took over');
+      await page.keyboard.press('v');
+      await waitForText(page, VERSION_LINE);
+      await assertWholeScreenShows(page);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
     },
   },
 
