@@ -158,7 +158,7 @@ const fed = (calls) => calls.filter((call) => call.name === 'feed').map((call) =
 
 // The clock stopped: from here on a pass comes only with an event, or when the test moves time.
 async function stopClock(page) {
-  await page.clock.pauseAt(Date.now() + 1000);
+  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
 }
 
 function button(page, name) {
