@@ -1,6 +1,7 @@
-// The floor the page's start is measured against: the same terminal emulator, set up as the page
-// sets it up, writing one static frame, no module. The frame (the game's first), the screen's
-// size, the modes and the fonts come from the module through frame.js, which measure.js writes.
+// The floor the page's start is measured against: the same terminal emulator with the same
+// renderer, set up as the page sets it up, writing one static frame, no module. The frame (the
+// game's first), the screen's size, the modes and the fonts come from the module through frame.js,
+// which measure.js writes.
 (function () {
   'use strict';
   const { frame, screen, modes, fontFamilies } = window.FLOOR;
@@ -16,6 +17,7 @@
   });
   window.kelvornTerminal = terminal;
   terminal.open(document.getElementById('screen'));
+  terminal.loadAddon(new WebglAddon());
   terminal.write(modes);
   terminal.focus();
   terminal.write(Uint8Array.from(atob(frame), (c) => c.charCodeAt(0)));

@@ -1,27 +1,40 @@
 // The page: a terminal emulator (xterm.js) showing the game's module. It starts a game on load,
-// fits the game's screen to the window by its font size, hands the game's keys to the module,
-// wakes it at its deadlines and writes what it draws. The rules, the screens and their size, the
-// key table, the terminal modes of a run, the fonts and the cleaning of the name are all the
-// module's.
+// fits the game's screen to the room the page leaves it by its font size, hands the game's keys to
+// the module, wakes it at its deadlines while the page shows and writes what it draws. The rules,
+// the screens and their size, the key table, the terminal modes of a run, the fonts and the
+// cleaning of the name are all the module's; the controls around the screen are controls.js's.
 (function () {
   'use strict';
 
   const SMALLEST_FONT = 7; // px: below this the text is no longer legible
   const LARGEST_FONT = 40;
+  const FONT_STEP = 0.25; // px: the font sizes tried between those two
   // Bracketed paste is one of the modes of a run: a paste comes to the game as one paste, which
   // it ignores.
   const PASTE_START = '\x1b[200~';
+  // The page's palette, as any terminal's theme is its own: on black, every colour the game writes
+  // text in reads at 4.5 : 1 or more, and so do the default colour and white on blue.
+  const THEME = {
+    background: '#000000', foreground: '#d0d0d0',
+    black: '#000000', red: '#cc0000', green: '#4e9a06', yellow: '#c4a000',
+    blue: '#204a87', magenta: '#75507b', cyan: '#06989a', white: '#d3d7cf',
+    brightBlack: '#555753', brightRed: '#ef2929', brightGreen: '#8ae234', brightYellow: '#fce94f',
+    brightBlue: '#729fcf', brightMagenta: '#ad7fa8', brightCyan: '#34e2e2', brightWhite: '#eeeeec',
+  };
 
   const screenElement = document.getElementById('screen');
   const messageElement = document.getElementById('message');
   const overElement = document.getElementById('over');
   const newGameButton = document.getElementById('new-game');
+  const loadingElement = document.getElementById('loading');
+  const tryAgainButton = document.getElementById('try-again');
 
   function showMessage(text) {
     messageElement.textContent = text;
     messageElement.hidden = false;
     screenElement.hidden = true;
     overElement.hidden = true;
+    loadingElement.hidden = true;
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -29,12 +42,11 @@
       'A current Firefox, Chrome, Edge or Safari has it.');
     return;
   }
-  function cannotLoad(reason) {
-    showMessage(`Kelvorn could not be loaded: ${reason}. Reload the page to try again.`);
+  function scriptMissing() {
+    showMessage('Kelvorn could not be loaded: a script of the page is missing. Reload the page to try again.');
   }
-  const SCRIPT_MISSING = 'a script of the page is missing';
-  if (typeof KelvornModule !== 'object') {
-    cannotLoad(SCRIPT_MISSING);
+  if (typeof KelvornModule !== 'object' || typeof KelvornControls !== 'object') {
+    scriptMissing();
     return;
   }
 
@@ -55,12 +67,12 @@
     probe.remove();
     return { width: box.width / screen.columns / 100, height: box.height / 100 };
   }
-  // The largest font size at which the whole screen fits the window, by that measure.
-  function fontForWindow() {
+  // The largest font size at which the whole screen fits an area, by that measure.
+  function fontForArea(width, height) {
     cellPerPixel = cellPerPixel || measureFont();
-    const size = Math.floor(Math.min(window.innerWidth / (screen.columns * cellPerPixel.width),
-      window.innerHeight / (screen.rows * cellPerPixel.height)));
-    return Math.max(SMALLEST_FONT, Math.min(LARGEST_FONT, size));
+    const size = Math.min(width / (screen.columns * cellPerPixel.width),
+      height / (screen.rows * cellPerPixel.height));
+    return Math.max(SMALLEST_FONT, Math.min(LARGEST_FONT, Math.floor(size / FONT_STEP) * FONT_STEP));
   }
 
   // The terminal's own cell size at the font size it has.
@@ -72,17 +84,26 @@
     if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
     return cellSize();
   }
-  // The font that shows the whole screen (checked on the terminal itself, one size smaller where
-  // the measure was generous); where even the smallest legible font cannot, the game gets the
-  // cells that fit and shows its own size notice.
-  function fit() {
-    const width = window.innerWidth;
-    const height = window.innerHeight;
-    let size = fontForWindow();
+  // The WebGL renderer draws the shade characters (the fog) as a pattern of device pixels that
+  // repeats every 2 across and every 4 down: in cells of other sizes, it would show a seam at every
+  // cell's edge.
+  const SHADE_PATTERN = { width: 2, height: 4 };
+  let webglRenderer = false;
+  function seamed(cell) {
+    const ratio = window.devicePixelRatio;
+    return webglRenderer && (Math.round(cell.width * ratio) % SHADE_PATTERN.width !== 0 ||
+      Math.round(cell.height * ratio) % SHADE_PATTERN.height !== 0);
+  }
+
+  // The font that shows the whole screen in an area (checked on the terminal itself, a step
+  // smaller where the measure was generous or the fog would show seams); where even the smallest
+  // legible font cannot, the game gets the cells that fit and shows its own size notice.
+  function fitTo({ width, height }) {
+    let size = fontForArea(width, height);
     let cell = setFont(size);
     while (size > SMALLEST_FONT &&
-      (cell.width * screen.columns > width || cell.height * screen.rows > height)) {
-      size -= 1;
+      (cell.width * screen.columns > width || cell.height * screen.rows > height || seamed(cell))) {
+      size -= FONT_STEP;
       cell = setFont(size);
     }
     const columns = Math.max(1, Math.min(screen.columns, Math.floor(width / cell.width)));
@@ -91,14 +112,33 @@
     return { columns, rows };
   }
 
+  // The controls where they leave the largest font, then the screen in the room left; where the
+  // whole screen does not fit, a hint to turn the device takes a line of that room.
+  function fit() {
+    KelvornControls.arrange(fontForArea);
+    KelvornControls.showTurnHint(false);
+    let fitted = fitTo(KelvornControls.screenArea());
+    const whole = fitted.columns === screen.columns && fitted.rows === screen.rows;
+    if (!whole) {
+      KelvornControls.showTurnHint(true);
+      fitted = fitTo(KelvornControls.screenArea());
+    }
+    KelvornControls.showKeysLine(whole);
+    return fitted;
+  }
+
   let game = null;
   let timer = null;
+
+  function stopTerminal() {
+    if (terminal) terminal.dispose();
+    terminal = null;
+  }
 
   function fail(error) {
     clearTimeout(timer);
     game = null;
-    if (terminal) terminal.dispose();
-    terminal = null;
+    stopTerminal();
     showMessage(`Kelvorn stopped: ${error.message}. Reload the page to play again.`);
   }
 
@@ -108,12 +148,18 @@
     if (bytes) terminal.write(bytes);
   }
 
+  // A hidden page is a suspended game, as one stopped from the shell is: no pass runs and nothing
+  // is asked of the module until the page shows again.
+  function pageHidden() {
+    return document.hidden || document.visibilityState === 'hidden';
+  }
+
   // One pass when one is due, then sleep until the next deadline. A pass runs at most once a
   // wake-up: a tab that was in the background gets one pass on its return, not a burst.
   function pump() {
     clearTimeout(timer);
     timer = null;
-    if (!game) return;
+    if (!game || pageHidden()) return;
     try {
       if (game.step(performance.now())) draw();
       if (game.over()) {
@@ -135,31 +181,90 @@
     return new URLSearchParams(window.location.search).get('name') || '';
   }
 
-  // Fits the screen to the window again; a game whose terminal got another size is told, and
-  // draws for it.
+  // Fits the screen to the room again (the window changed, the first frame is out, the renderer
+  // changed); a game whose terminal got another size is told, and draws for it.
   function refit() {
-    if (!terminal) return;
+    if (!terminal || pageHidden()) return;
     const before = [terminal.cols, terminal.rows];
     const { columns, rows } = fit();
-    if (game && (columns !== before[0] || rows !== before[1])) {
-      game.resize(columns, rows);
-      if (!game.over()) pump();
-    }
+    if (!game || (columns === before[0] && rows === before[1])) return;
+    game.resize(columns, rows);
+    if (game.over()) draw();
+    else pump();
   }
 
+  // The bytes a key typed, for the game while it runs: one event, one pass.
+  function play(data) {
+    if (!game || game.over()) return;
+    game.feed(data, performance.now());
+    pump();
+  }
+
+  // The game's keys, unmodified, as the module's key table tells; every other key stays the
+  // browser's (shortcuts included).
+  function isGameKey(event) {
+    return game !== null && !event.ctrlKey && !event.altKey && !event.metaKey &&
+      game.isGameKey(event.key);
+  }
+
+  let screenTaken = false;
   function newGame() {
     overElement.hidden = true;
+    // The last game's end screen stayed until now.
+    if (screenTaken) terminal.write(game.modes.reset);
     terminal.write(game.modes.set);
+    screenTaken = true;
     game.start(playerName(), performance.now());
     game.resize(terminal.cols, terminal.rows);
     pump();
+    terminal.write('', () => {
+      loadingElement.hidden = true;
+    });
     terminal.focus();
   }
 
+  // The end screen stays, with the offer of a new game beside it.
   function offerNewGame() {
-    terminal.write(game.modes.reset);
     overElement.hidden = false;
     newGameButton.focus();
+  }
+
+  // Enter takes the offer wherever the keys are on the page (on the button, the button's own).
+  function takeOfferOnEnter(event) {
+    if (event.key !== 'Enter' || overElement.hidden || event.target === newGameButton) return;
+    event.preventDefault();
+    newGame();
+  }
+
+  // Back from hidden: the size the terminal took meanwhile, then one pass and the usual pace.
+  function resumeWhenShown() {
+    if (pageHidden()) {
+      clearTimeout(timer);
+      timer = null;
+    } else if (game) {
+      fit();
+      game.resize(terminal.cols, terminal.rows);
+      if (game.over()) draw();
+      else pump();
+    }
+  }
+
+  // The WebGL renderer draws the block, box and shade characters itself, cell to cell; where
+  // WebGL is missing, or its context is lost, the terminal's DOM renderer draws them from the font.
+  function useWebgl() {
+    if (typeof WebglAddon !== 'function') return;
+    try {
+      const webgl = new WebglAddon();
+      webgl.onContextLoss(guarded(() => {
+        webgl.dispose();
+        webglRenderer = false;
+        refit();
+      }));
+      terminal.loadAddon(webgl);
+      webglRenderer = true;
+    } catch (error) {
+      console.warn(`The terminal draws without WebGL: ${error.message}`);
+    }
   }
 
   function guarded(action) {
@@ -172,9 +277,8 @@
     };
   }
 
-  // The terminal, set up as the loaded module says, and the first game.
-  function setUp(loaded) {
-    game = loaded;
+  // The terminal, set up as the first module that loads says.
+  function setUp() {
     screen = game.screen;
     fontFamilies = game.fontFamilies;
     document.documentElement.style.setProperty('--fonts', fontFamilies);
@@ -182,31 +286,31 @@
       cols: screen.columns,
       rows: screen.rows,
       fontFamily: fontFamilies,
-      fontSize: fontForWindow(),
+      fontSize: SMALLEST_FONT, // until fit() below
       scrollback: 0,
       cursorBlink: false,
       cursorInactiveStyle: 'none',
-      theme: { background: '#000000', foreground: '#d0d0d0' },
+      theme: THEME,
     });
     window.kelvornTerminal = terminal;
     terminal.open(screenElement);
-    // The terminal hands over what a game key typed, unmodified (every other key stays the
-    // browser's, shortcuts included), and pastes (bracketed, which the game ignores). Text that
-    // comes in without a key (dropped, inserted, composed) is not the game's.
+    useWebgl();
+    fit();
+    // The terminal hands over what a game key typed, and pastes (bracketed, which the game
+    // ignores). Text that comes in without a key (dropped, inserted, composed) is not the game's;
+    // a soft keyboard's letters come through controls.js.
     let keyTyped = false;
     terminal.attachCustomKeyEventHandler((event) => {
-      const ours = game !== null && !event.ctrlKey && !event.altKey && !event.metaKey &&
-        game.isGameKey(event.key);
+      const ours = isGameKey(event);
       keyTyped = ours && event.type !== 'keyup';
       return ours;
     });
     terminal.onData(guarded((data) => {
       const typed = keyTyped;
       keyTyped = false;
-      if (!game || game.over() || (!typed && !data.startsWith(PASTE_START))) return;
-      game.feed(data, performance.now());
-      pump();
+      if (typed || data.startsWith(PASTE_START)) play(data);
     }));
+    KelvornControls.setUp({ terminal, play: guarded(play), isGameKey });
     window.addEventListener('resize', guarded(refit));
     // The keys stay with the game while it runs, wherever on the page the player clicks.
     const keepFocus = () => {
@@ -217,7 +321,36 @@
     // The font was chosen by measure: the terminal itself checks it once the first frame is out.
     requestAnimationFrame(guarded(refit));
     newGameButton.addEventListener('click', guarded(newGame));
-    newGame();
+    document.addEventListener('keydown', guarded(takeOfferOnEnter));
+    document.addEventListener('visibilitychange', guarded(resumeWhenShown));
+  }
+
+  // Why the module did not load, in the player's words (the engine's own go to the console).
+  function loadFailure(error) {
+    if (error instanceof WebAssembly.CompileError) return "the game's file arrived damaged.";
+    if (error instanceof WebAssembly.LinkError || error instanceof WebAssembly.RuntimeError ||
+      error instanceof KelvornModule.KelvornExit) {
+      return "the game's file does not fit this page.";
+    }
+    return "the game's file did not arrive. Check the connection.";
+  }
+
+  // A game once the module has loaded; if it cannot, the reason and a way to try again.
+  function startWith(promise) {
+    messageElement.hidden = true;
+    tryAgainButton.hidden = true;
+    loadingElement.hidden = false;
+    promise.then(guarded((loaded) => {
+      game = loaded;
+      screenElement.hidden = false;
+      if (!terminal) setUp();
+      newGame();
+    }), (error) => {
+      console.error(`Kelvorn could not be loaded: ${error.message}`);
+      showMessage(`Kelvorn could not be loaded: ${loadFailure(error)}`);
+      tryAgainButton.hidden = false;
+      tryAgainButton.focus();
+    });
   }
 
   // The module: inside the page where the page is one file (kelvorn.html, in base64), otherwise
@@ -243,9 +376,10 @@
   });
   scriptsRun.then(() => {
     if (typeof Terminal !== 'function') {
-      cannotLoad(SCRIPT_MISSING);
+      scriptMissing();
       return;
     }
-    loading.then(guarded(setUp), (error) => cannotLoad(error.message));
+    tryAgainButton.addEventListener('click', () => startWith(loadModule()));
+    startWith(loading);
   });
 })();

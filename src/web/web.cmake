@@ -1,8 +1,8 @@
 # The browser edition: the web entry over the pure libraries, as a WebAssembly module shrunk by
 # wasm-opt (kelvorn.wasm), and the site around it. The page's files, the module, xterm.js with its
-# stylesheet (installed by npm ci from the pinned package-lock.json) and the icons are staged in
-# stage/; tools/site/ makes of them the site a host serves, in site/ (hashed names, compressed
-# copies, the service worker's list), and the page as one file, kelvorn.html.
+# stylesheet and its WebGL renderer (installed by npm ci from the pinned package-lock.json) and the
+# icons are staged in stage/; tools/site/ makes of them the site a host serves, in site/ (hashed
+# names, compressed copies, the service worker's list), and the page as one file, kelvorn.html.
 find_program(KELVORN_WASM_OPT wasm-opt REQUIRED)
 find_program(KELVORN_NPM npm REQUIRED)
 find_program(KELVORN_NODE node REQUIRED)
@@ -47,6 +47,7 @@ kelvorn_web_module(kelvorn_web_test ${CMAKE_BINARY_DIR}/test/kelvorn-test.wasm K
 
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
+set(webgl_dir ${npm_dir}/node_modules/@xterm/addon-webgl)
 set(npm_stamp ${npm_dir}/node_modules/.package-lock.json)
 file(MAKE_DIRECTORY ${npm_dir} ${stage})
 
@@ -62,9 +63,9 @@ add_custom_command(
   COMMENT "Installing the pinned npm packages (npm ci)"
   VERBATIM)
 
-set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js offline.js service-worker.js
-               manifest.webmanifest)
-set(staged ${stage}/kelvorn.wasm ${stage}/xterm.js ${stage}/xterm.css)
+set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js controls.js offline.js
+               service-worker.js manifest.webmanifest)
+set(staged ${stage}/kelvorn.wasm ${stage}/xterm.js ${stage}/xterm-webgl.js ${stage}/xterm.css)
 foreach(file ${page_files})
   list(APPEND staged ${stage}/${file})
   add_custom_command(
@@ -73,15 +74,20 @@ foreach(file ${page_files})
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file}
     VERBATIM)
 endforeach()
+# xterm.js and its WebGL renderer from their module builds, as plain scripts: a third smaller.
+add_custom_command(
+  OUTPUT ${stage}/xterm.js ${stage}/xterm-webgl.js ${stage}/xterm.css
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${xterm_dir}/lib/xterm.mjs -DNAME=Terminal
+          -DOUTPUT=${stage}/xterm.js -P ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${webgl_dir}/lib/addon-webgl.mjs -DNAME=WebglAddon
+          -DOUTPUT=${stage}/xterm-webgl.js -P ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/css/xterm.css ${stage}
+  DEPENDS ${npm_stamp} ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
+  VERBATIM)
 add_custom_command(
   OUTPUT ${stage}/kelvorn.wasm
   COMMAND ${CMAKE_COMMAND} -E copy ${module} ${stage}/kelvorn.wasm
   DEPENDS ${module}
-  VERBATIM)
-add_custom_command(
-  OUTPUT ${stage}/xterm.js ${stage}/xterm.css
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/lib/xterm.js ${xterm_dir}/css/xterm.css ${stage}
-  DEPENDS ${npm_stamp}
   VERBATIM)
 # The icons the manifest names, whatever their names: a stamp stands for them.
 set(icons_stamp ${CMAKE_BINARY_DIR}/icons.stamp)
