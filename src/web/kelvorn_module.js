@@ -64,13 +64,13 @@
     };
   }
 
-  // Every import the module names must be given: one that is not fails here, by its name, rather
-  // than when the game first calls it.
+  // Every import the module names must be given: one that is not fails here, by its name, as the
+  // link error it is, rather than when the game first calls it.
   function checkImports(module, imports) {
     for (const wanted of WebAssembly.Module.imports(module)) {
       const given = imports[wanted.module];
       if (!given || !Object.prototype.hasOwnProperty.call(given, wanted.name)) {
-        throw new Error(`the module needs ${wanted.module}.${wanted.name}, which this page does not provide`);
+        throw new WebAssembly.LinkError(`the module needs ${wanted.module}.${wanted.name}, which this page does not provide`);
       }
     }
   }

@@ -62,6 +62,7 @@ const missing = [
     const bytes = moduleImporting(imports);
     assert.ok(WebAssembly.validate(bytes), `a valid module importing ${imports}`);
     await assert.rejects(load(bytes), {
+      name: 'LinkError',
       message: `the module needs ${named}, which this page does not provide`,
     }, `a module importing ${imports}`);
   }

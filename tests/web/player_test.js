@@ -8,21 +8,11 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
+const { builtSite } = require('./playing.js');
 
 const webBuild = path.resolve(process.argv[2]);
 const chosen = process.argv.slice(3);
-const SITE = path.join(webBuild, 'site');
-if (!fs.existsSync(path.join(SITE, 'kelvorn.wasm'))) {
-  console.error(`no site in ${SITE}: \`make web\` builds it (\`make test\` does so first)`);
-  process.exit(1);
-}
-// Where the npm registry could not be reached, `make test` says so here: the cases are skipped
-// (exit 77, which ctest reports as skipped) with the reason.
-const UNREACHABLE = path.join(webBuild, 'npm-unreachable.txt');
-if (!fs.existsSync(path.join(SITE, 'xterm.js')) && fs.existsSync(UNREACHABLE)) {
-  console.log(`skipped: ${fs.readFileSync(UNREACHABLE, 'utf8').trim()}`);
-  process.exit(77);
-}
+const SITE = builtSite(webBuild);
 const { chromium } = require(path.join(webBuild, 'npm/node_modules/playwright-core'));
 const VERSION = /TEXT = "([^"]*)"/.exec(
   fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.hpp'), 'utf8'))[1];
@@ -595,7 +585,7 @@ const cases = [
       let release;
       const held = new Promise((resolve) => { release = resolve; });
       const page = await open(browser, DESKTOP, {
-        setup: (p) => p.route('**/kelvorn.wasm', async (route) => {
+        setup: (p) => p.route('**/kelvorn.*.wasm', async (route) => {
           await held;
           await route.continue();
         }),
@@ -620,7 +610,7 @@ const cases = [
       for (const { what, status, body, words } of failures) {
         let broken = true;
         const failing = await open(browser, DESKTOP, {
-          setup: (p) => p.route('**/kelvorn.wasm', (route) => (broken
+          setup: (p) => p.route('**/kelvorn.*.wasm', (route) => (broken
             ? route.fulfill({ status, contentType: 'application/wasm', body })
             : route.continue())),
         });
