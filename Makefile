@@ -93,7 +93,7 @@ web-serve: web
 	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
 	@python3 -m http.server --bind 127.0.0.1 --directory "$(WEB_BUILD)/site" $(WEB_PORT)
 
-# The browser edition measured in headless Chromium (bench/web/).
+# The browser edition measured in Chromium, Firefox and WebKit (bench/web/).
 bench-web: web
 	@scripts/install-test-deps
 	@node bench/web/measure.js "$(WEB_BUILD)"

@@ -124,8 +124,11 @@ function report(name, results) {
     console.log(JSON.stringify({ page: results.page.map(Math.round), floor: results.floor.map(Math.round) }));
   }
   console.log(`${name}, medians of ${RUNS} runs, each in a fresh context:`);
+  // Each run's page against the floor loaded just before it, which shared its moment's load.
+  const ownRatio = median(results.page.map((time, run) => time / results.floor[run]));
   console.log(`  first play frame in the buffer: ${ms(pageFrame)}; floor page: ${ms(floorFrame)}` +
-    ` (${(pageFrame / floorFrame).toFixed(2)} x; goal <= 1.2 x)`);
+    ` (${(pageFrame / floorFrame).toFixed(2)} x, each run against its own floor ${ownRatio.toFixed(2)} x;` +
+    ' goal <= 1.2 x)');
   console.log(`  keydown to terminal write: median ${ms(median(keys))},` +
     ` 90th percentile ${ms(keys[Math.floor(keys.length * 0.9)])}, largest ${ms(keys[keys.length - 1])}` +
     ` over ${keys.length} keys (goal <= 2 ms)`);

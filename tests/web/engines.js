@@ -3,7 +3,7 @@
 //   const engine = await launch(name, webBuild);   one browser for every page of a run
 //   const page = await engine.open(url, { viewport, setup });
 //       a fresh context with its own storage and cache (WebKit: a fresh session, whose browser
-//       keeps nothing, and one at a time: a second page waits for the first to close);
+//       keeps nothing, and only one at a time: a case closes a page before it opens the next);
 //       `setup(page.native)` runs before the page is loaded
 //   page.press('Control+v')        a key, with modifiers joined by '+', as a player presses it
 //   page.insertText(text)          text that comes in without a key
