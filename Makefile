@@ -100,7 +100,7 @@ web-serve: web
 	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ with nginx (Ctrl+C stops)"
 	@"$(NGINX)" -e stderr -p "$(abspath $(WEB_BUILD))/nginx" -c nginx.conf
 
-# The browser edition measured in headless Chromium (bench/web/).
+# The browser edition measured in Chromium, Firefox and WebKit (bench/web/).
 bench-web: web
 	@scripts/install-test-deps
 	@node bench/web/measure.js "$(WEB_BUILD)"

@@ -17,7 +17,12 @@
   });
   window.kelvornTerminal = terminal;
   terminal.open(document.getElementById('screen'));
-  terminal.loadAddon(new WebglAddon());
+  // The page's renderer: WebGL where the engine has it, the DOM renderer otherwise.
+  try {
+    terminal.loadAddon(new WebglAddon());
+  } catch (error) {
+    console.warn(`The floor draws without WebGL: ${error.message}`);
+  }
   terminal.write(modes);
   terminal.focus();
   terminal.write(Uint8Array.from(atob(frame), (c) => c.charCodeAt(0)));

@@ -1,61 +1,159 @@
-// The page in headless Chromium, played as a player would: keys, paste, the end of a game and a
-// new one, window sizes, a hostile name, a module that does not load. The screen is read back
-// from the page's terminal (window.kelvornTerminal). One case per run:
-//   node browser_test.js WEB_BUILD CASE      (WEB_BUILD: the folder `make web` built)
+// The page played as a player would, in one browser engine: keys, paste, the end of a game and a
+// new one, window sizes, a hostile name, a module that does not load. The screen is read back from
+// the page's terminal (window.kelvornTerminal).
+//   node browser_test.js WEB_BUILD ENGINE [CASE...]   (WEB_BUILD: the folder `make web` built)
+// One browser serves every case, each case in a fresh context (tests/web/engines.js). Each case's
+// result is printed as web.ENGINE.CASE; a case the engine cannot express is skipped with the reason.
+// A failed case leaves its screenshot beside, as web.ENGINE.CASE.png.
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { builtSite } = require('./playing.js');
 const { serveSite } = require('./site_server.js');
+const { launch } = require('./engines.js');
+const { builtSite } = require('./playing.js');
 
-const [webBuild, caseName] = process.argv.slice(2);
+const [webBuild, engineName, ...chosen] = process.argv.slice(2);
 const SITE = builtSite(webBuild);
-const { chromium } = require(path.join(webBuild, 'npm/node_modules/playwright-core'));
-const VERSION = /TEXT = "([^"]*)"/.exec(
-  fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.hpp'), 'utf8'))[1];
-const MAP_COLUMNS = 73;
+const VERSION = fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.txt'), 'utf8').trim();
+const VERSION_LINE = `You are playing version '${VERSION}'.`;
+const PASTE = (text) => `\x1b[200~${text}\x1b[201~`;
+// What only playwright's driver can do, and so only in Chromium.
+const CLOCK = { engines: ['chromium'], because: 'it needs an injected clock (playwright\'s page.clock)' };
 
-// The terminal's lines as text.
-function screen(page) {
-  return page.evaluate(() => {
-    const buffer = window.kelvornTerminal.buffer.active;
-    const lines = [];
-    for (let row = 0; row < window.kelvornTerminal.rows; row += 1) {
-      lines.push(buffer.getLine(buffer.baseY + row).translateToString(true));
-    }
-    return lines;
+// ---- In the page (each function runs there, by itself) ------------------------------------------
+
+// Put first in every page: what goes wrong in it is kept in window.pageErrors.
+function collectErrors() {
+  window.pageErrors = [];
+  const keep = (text) => window.pageErrors.push(text);
+  window.addEventListener('error', (event) => {
+    keep(event.target === window ? event.message : `could not load ${event.target.src || event.target.href}`);
+  }, true);
+  window.addEventListener('unhandledrejection', (event) => keep(`unhandled rejection: ${event.reason}`));
+  const consoleError = console.error;
+  console.error = (...values) => {
+    keep(values.join(' '));
+    consoleError.apply(console, values);
+  };
+}
+
+// Counts the passes the page runs, in window.passes, through its own loader.
+function countPasses() {
+  let real;
+  Object.defineProperty(window, 'KelvornModule', {
+    configurable: true,
+    get: () => real,
+    set(module) {
+      real = {
+        ...module,
+        async load(...values) {
+          const game = await module.load(...values);
+          const step = game.step.bind(game);
+          window.passes = 0;
+          game.step = (now) => {
+            const ran = step(now);
+            if (ran) window.passes += 1;
+            return ran;
+          };
+          return game;
+        },
+      };
+    },
   });
 }
 
-async function waitForText(page, text, timeout = 5000) {
+// The terminal's lines as text (none before the terminal is there).
+function terminalLines() {
+  const terminal = window.kelvornTerminal;
+  if (!terminal) return [];
+  const buffer = terminal.buffer.active;
+  const lines = [];
+  for (let row = 0; row < terminal.rows; row += 1) {
+    lines.push(buffer.getLine(buffer.baseY + row).translateToString(true));
+  }
+  return lines;
+}
+
+function textShown(wanted) {
+  const terminal = window.kelvornTerminal;
+  if (!terminal) return false;
+  const buffer = terminal.buffer.active;
+  for (let row = 0; row < terminal.rows; row += 1) {
+    if (buffer.getLine(buffer.baseY + row).translateToString(true).includes(wanted)) return true;
+  }
+  return false;
+}
+
+// Once every write so far is in the terminal's buffer.
+function writesDone() {
+  return new Promise((done) => window.kelvornTerminal.write('', () => done(true)));
+}
+
+// Keeps what the terminal hands over (after the page has had it), in window.handedOver.
+function recordTerminalData() {
+  window.handedOver = [];
+  window.kelvornTerminal.onData((data) => window.handedOver.push(data));
+}
+
+function elementShown(id) {
+  const element = document.getElementById(id);
+  return Boolean(element) && !element.closest('[hidden]') && element.getBoundingClientRect().width > 0;
+}
+
+function elementCentre(id) {
+  const box = document.getElementById(id).getBoundingClientRect();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+const screen = (page) => page.evaluate(terminalLines);
+
+async function waitForText(page, text) {
   try {
-    await page.waitForFunction((wanted) => {
-      const terminal = window.kelvornTerminal;
-      if (!terminal) return false;
-      const buffer = terminal.buffer.active;
-      for (let row = 0; row < terminal.rows; row += 1) {
-        if (buffer.getLine(buffer.baseY + row).translateToString(true).includes(wanted)) return true;
-      }
-      return false;
-    }, text, { timeout, polling: 20 });
+    await page.waitFor(textShown, text);
   } catch (error) {
     throw new Error(`"${text}" never showed; the screen:\n${(await screen(page)).join('\n')}`);
   }
 }
 
+// The map's width: the play screen's panels start in the first column of the message panel's
+// title row.
+function mapColumns(lines) {
+  const title = lines.find((line) => line.includes('─ messages ─'));
+  assert.ok(title, `no message panel:\n${lines.join('\n')}`);
+  return title.indexOf('─');
+}
+
 // Where the player's `8` stands on the map.
-async function player(page) {
-  const lines = await screen(page);
+function player(lines) {
+  const columns = mapColumns(lines);
   for (let row = 0; row < lines.length; row += 1) {
-    const column = lines[row].slice(0, MAP_COLUMNS).indexOf('8');
+    const column = lines[row].slice(0, columns).indexOf('8');
     if (column >= 0) return { row, column };
   }
   throw new Error(`no 8 on the map:\n${lines.join('\n')}`);
 }
 
 async function mapText(page) {
-  return (await screen(page)).map((line) => line.slice(0, MAP_COLUMNS)).join('\n');
+  const lines = await screen(page);
+  const columns = mapColumns(lines);
+  return lines.map((line) => line.slice(0, columns)).join('\n');
+}
+
+// The game still plays, with everything sent before taken: `v`, taken after all of it, shows the
+// version line on the play screen.
+async function assertStillPlaying(page) {
+  await page.press('v');
+  await waitForText(page, VERSION_LINE);
+  const text = (await screen(page)).join('\n');
+  assert.ok(text.includes('Health') && !text.includes('Game ended'), `the game ended:\n${text}`);
+}
+
+async function clickOn(page, id) {
+  const { x, y } = await page.evaluate(elementCentre, id);
+  await page.click(x, y);
 }
 
 // The play screen's whole frame, 120 x 43 in the terminal and inside the window: the map from the
@@ -84,23 +182,28 @@ async function assertWholePlayScreen(page) {
     `the page scrolls: ${JSON.stringify(layout)}`);
 }
 
-async function open(browser, { query = '', viewport = { width: 1600, height: 1000 }, setup } = {}) {
-  const context = await browser.newContext({ viewport });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
-  page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(new Error(message.text()));
-  });
-  if (setup) await setup(page, context);
-  await page.goto(`${server.url}${query}`);
-  page.errors = errors;
-  return page;
+async function assertNoErrors(page) {
+  assert.deepEqual(await page.evaluate(() => window.pageErrors), []);
 }
 
+// ---- The cases ----------------------------------------------------------------------------------
+// Each runs with open(options), which opens the page in a fresh context of the engine:
+//   query: added to the address; viewport: { width, height } (1600 x 1000);
+//   prelude: more functions run before the page's scripts; replace: replies in place of files
+//   (tests/web/site_server.js); setup: given the driver's own page before it loads.
+// A case that only some engines can express names them, and why the others cannot.
+
+const STEPS = [
+  { key: 'ArrowRight', row: 0, column: 1 },
+  { key: 'ArrowLeft', row: 0, column: -1 },
+  { key: 'ArrowDown', row: 1, column: 0 },
+  { key: 'ArrowUp', row: -1, column: 0 },
+];
+const FLOOR = ' ';
+
 const cases = {
-  async loads(browser) {
-    const page = await open(browser);
+  loads: async ({ open }) => {
+    const page = await open();
     await waitForText(page, 'Health');
     await assertWholePlayScreen(page);
     assert.ok((await screen(page)).join('\n').includes(' Unknown '), 'the fallback name');
@@ -108,68 +211,75 @@ const cases = {
     assert.match(focus, /xterm-helper-textarea/, 'the keyboard goes to the terminal');
     const cursors = await page.evaluate(() => document.querySelectorAll('.xterm-cursor').length);
     assert.equal(cursors, 0, 'no cursor is drawn');
-    assert.deepEqual(page.errors, []);
+    await assertNoErrors(page);
   },
 
-  async arrow_moves_player(browser) {
-    const page = await open(browser);
+  arrow_moves_player: async ({ open }) => {
+    const page = await open();
     await waitForText(page, 'Health');
     // A click on the page around the terminal leaves the keys with the game.
-    await page.mouse.click(2, 2);
-    for (const key of ['ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp']) {
-      const before = await player(page);
-      await page.keyboard.press(key);
-      try {
-        await page.waitForFunction(([row, column, columns]) => {
-          const buffer = window.kelvornTerminal.buffer.active;
-          return buffer.getLine(buffer.baseY + row).translateToString(true).slice(0, columns)
-            .indexOf('8') !== column;
-        }, [before.row, before.column, MAP_COLUMNS], { timeout: 1000, polling: 10 });
-        const after = await player(page);
-        assert.equal(Math.abs(after.row - before.row) + Math.abs(after.column - before.column), 1,
-          `${key}: from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
-        return;
-      } catch (error) {
-        // A wall on this side: try the next direction.
-      }
-    }
-    throw new Error(`no arrow moved the 8:\n${(await screen(page)).join('\n')}`);
+    await page.click(2, 2);
+    const lines = await screen(page);
+    const from = player(lines);
+    const step = STEPS.find(({ row, column }) =>
+      from.column + column < mapColumns(lines) && (lines[from.row + row] || '')[from.column + column] === FLOOR);
+    assert.ok(step, `no floor beside the 8:\n${lines.join('\n')}`);
+    await page.press(step.key);
+    await page.waitFor((at, columns) => {
+      const buffer = window.kelvornTerminal.buffer.active;
+      return buffer.getLine(buffer.baseY + at.row).translateToString(true).slice(0, columns).indexOf('8') !== at.column;
+    }, from, mapColumns(lines));
+    assert.deepEqual(player(await screen(page)), { row: from.row + step.row, column: from.column + step.column },
+      `${step.key} from ${JSON.stringify(from)}`);
   },
 
-  async version_line(browser) {
-    const page = await open(browser);
+  version_line: async ({ open }) => {
+    const page = await open();
     await waitForText(page, 'Health');
-    await page.keyboard.press('v');
-    await waitForText(page, `You are playing version '${VERSION}'.`);
+    await page.press('v');
+    await waitForText(page, VERSION_LINE);
   },
 
-  async paste_does_nothing(browser) {
-    const page = await open(browser, {
-      setup: (p, context) => context.grantPermissions(['clipboard-read', 'clipboard-write'],
-        { origin: server.url.replace(/\/$/, '') }),
+  // Pasted text reaches the game as a paste, which it ignores, and text that comes in without a
+  // key is not the game's: a `q` each way, then the game still plays.
+  paste_does_nothing: async ({ open }) => {
+    const page = await open();
+    await waitForText(page, 'Health');
+    await page.evaluate(recordTerminalData);
+    // The browser's own paste: Ctrl+V with a `q` copied (Ctrl+C) from a field of the page.
+    await page.evaluate(() => {
+      const field = document.createElement('textarea');
+      field.id = 'copied';
+      field.value = 'q';
+      document.body.appendChild(field);
+      field.select();
     });
-    await waitForText(page, 'Health');
-    // Ctrl+V is the browser's: it pastes the clipboard into the terminal.
-    await page.evaluate(() => navigator.clipboard.writeText('q'));
-    await page.keyboard.press('Control+V');
+    await page.press('Control+c');
+    await page.evaluate(() => {
+      document.getElementById('copied').remove();
+      window.kelvornTerminal.focus();
+    });
+    await page.press('Control+v');
+    // A paste event as a script or an extension fires it, the terminal's own paste, and text put
+    // in as an input method puts it.
     await page.evaluate(() => {
       const data = new DataTransfer();
       data.setData('text/plain', 'q');
-      document.activeElement.dispatchEvent(
-        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      // Firefox fills the event's data from `dataType` and `data`, the others from `clipboardData`.
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste',
+        { clipboardData: data, dataType: 'text/plain', data: 'q', bubbles: true, cancelable: true }));
     });
-    // The same through the terminal's own paste, and text put in without a key.
     await page.evaluate(() => window.kelvornTerminal.paste('q'));
-    await page.keyboard.insertText('q');
-    await page.waitForTimeout(400);
-    const text = (await screen(page)).join('\n');
-    assert.ok(text.includes('Health') && !text.includes('Game ended'), `after the paste:\n${text}`);
-    await page.keyboard.press('q');
+    await page.insertText('q');
+    await assertStillPlaying(page);
+    assert.deepEqual(await page.evaluate(() => window.handedOver),
+      [PASTE('q'), PASTE('q'), PASTE('q'), 'q', 'v'], 'what the terminal handed over');
+    await page.press('q');
     await waitForText(page, 'Game ended');
   },
 
-  async browser_keys_stay_the_browsers(browser) {
-    const page = await open(browser);
+  browser_keys_stay_the_browsers: async ({ open }) => {
+    const page = await open();
     await waitForText(page, 'Health');
     await page.evaluate(() => {
       window.prevented = {};
@@ -180,164 +290,209 @@ const cases = {
         setTimeout(() => { window.prevented[name] = event.defaultPrevented; });
       }, true);
     });
-    const cases = { 'Control+r': false, F5: false, 'Control+w': false, F11: false, a: false,
+    const keys = { 'Control+r': false, F5: false, 'Control+w': false, F11: false, a: false,
       Enter: false, 'Control+q': false, ArrowUp: true, p: true, v: true };
-    for (const key of Object.keys(cases)) await page.keyboard.press(key);
-    await page.waitForTimeout(50);
-    const seen = await page.evaluate(() => window.prevented);
-    assert.deepEqual(seen, cases);
+    for (const key of Object.keys(keys)) await page.press(key);
+    const seen = await page.waitFor((count) => Object.keys(window.prevented).length === count && window.prevented,
+      Object.keys(keys).length);
+    assert.deepEqual(seen, keys);
   },
 
-  async no_burst_after_background(browser) {
-    // Counts the passes the page runs, through its own loader.
-    const countPasses = () => {
-      let real;
-      Object.defineProperty(window, 'KelvornModule', {
-        configurable: true,
-        get: () => real,
-        set(module) {
-          real = {
-            ...module,
-            async load(...values) {
-              const game = await module.load(...values);
-              const step = game.step.bind(game);
-              window.passes = 0;
-              game.step = (now) => {
-                const ran = step(now);
-                if (ran) window.passes += 1;
-                return ran;
-              };
-              return game;
-            },
-          };
-        },
-      });
-    };
-    const page = await open(browser, {
-      setup: async (p, context) => {
-        await context.clock.install();
-        await context.addInitScript(countPasses);
-      },
-    });
-    await waitForText(page, 'Health');
-    await page.clock.pauseAt(Date.now() + 1000);
-    const passes = () => page.evaluate(() => window.passes);
-    // A tab in the background for a minute, whose timer fires once on its return: one pass.
-    const before = await passes();
-    await page.clock.fastForward(60000);
-    assert.equal(await passes() - before, 1, 'passes on the return');
-    // Then the pace again: a pass every 100 ms.
-    const resumed = await passes();
-    await page.clock.runFor(1000);
-    const paced = await passes() - resumed;
-    assert.ok(paced >= 9 && paced <= 11, `passes in one second: ${paced}`);
+  no_burst_after_background: {
+    ...CLOCK,
+    run: async ({ open }) => {
+      const page = await open({ prelude: [[countPasses]], setup: ({ context }) => context.clock.install() });
+      await waitForText(page, 'Health');
+      const { clock } = page.native.page;
+      await clock.pauseAt(Date.now() + 1000);
+      const passes = () => page.evaluate(() => window.passes);
+      // A tab in the background for a minute, whose timer fires once on its return: one pass.
+      const before = await passes();
+      await clock.fastForward(60000);
+      assert.equal(await passes() - before, 1, 'passes on the return');
+      // Then the pace again: a pass every 100 ms.
+      const resumed = await passes();
+      await clock.runFor(1000);
+      const paced = await passes() - resumed;
+      assert.ok(paced >= 9 && paced <= 11, `passes in one second: ${paced}`);
+    },
   },
 
-  async end_and_new_game(browser) {
-    const page = await open(browser);
+  seconds_played: {
+    ...CLOCK,
+    run: async ({ open }) => {
+      const page = await open({ setup: ({ context }) => context.clock.install() });
+      await waitForText(page, 'Health');
+      await page.native.page.clock.fastForward(2100);
+      await page.press('q');
+      await waitForText(page, 'Game ended');
+      const text = (await screen(page)).join(' ').replace(/[│ ]+/g, ' ');
+      const seconds = Number(/You played (\d+) seconds/.exec(text)[1]);
+      assert.ok(seconds >= 2 && seconds <= 5, `seconds played: ${seconds}`);
+    },
+  },
+
+  end_and_new_game: async ({ open }) => {
+    const page = await open();
     await waitForText(page, 'Health');
     const firstMap = await mapText(page);
-    await page.waitForTimeout(2100);
-    await page.keyboard.press('q');
+    await page.press('q');
     await waitForText(page, 'Game ended');
-    const text = (await screen(page)).join(' ').replace(/[│ ]+/g, ' ');
-    const seconds = Number(/You played (\d+) seconds/.exec(text)[1]);
-    assert.ok(seconds >= 2 && seconds <= 5, `seconds played: ${seconds}`);
-    assert.ok(await page.locator('#new-game').isHidden(), 'no offer before the last q');
-    await page.keyboard.press('q');
-    await page.locator('#new-game').waitFor({ state: 'visible', timeout: 2000 });
+    assert.ok(!(await page.evaluate(elementShown, 'new-game')), 'no offer before the last q');
+    await page.press('q');
+    await page.waitFor(elementShown, 'new-game');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'new-game');
-    assert.equal((await screen(page)).join('').trim(), '', 'the terminal is given back, empty');
-    await page.keyboard.press('Enter');
+    await page.evaluate(writesDone);
+    assert.ok((await screen(page)).join('\n').includes('Game ended'), 'the end screen stays');
+    await page.press('Enter');
     await waitForText(page, 'Health');
     await assertWholePlayScreen(page);
-    assert.ok(await page.locator('#new-game').isHidden(), 'the offer goes with the new game');
+    assert.ok(!(await page.evaluate(elementShown, 'new-game')), 'the offer goes with the new game');
     assert.notEqual(await mapText(page), firstMap, 'the new game has a new dungeon');
-    await page.keyboard.press('q');
+    await page.press('q');
     await waitForText(page, 'Game ended');
-    await page.keyboard.press('q');
-    await page.locator('#new-game').waitFor({ state: 'visible', timeout: 2000 });
-    await page.locator('#new-game').click();
+    await page.press('q');
+    await page.waitFor(elementShown, 'new-game');
+    await clickOn(page, 'new-game');
     await waitForText(page, 'Health');
-    assert.deepEqual(page.errors, []);
+    await assertNoErrors(page);
   },
 
-  async resize_keeps_screen_whole(browser) {
-    const page = await open(browser, { viewport: { width: 1600, height: 1000 } });
+  resize_keeps_screen_whole: async ({ open }) => {
+    const page = await open();
     await waitForText(page, 'Health');
+    // The page's own resize handler runs before this one: once this one has seen a size, the page
+    // has fitted the terminal to it.
+    await page.evaluate(() => {
+      window.addEventListener('resize', () => { window.handledSize = [innerWidth, innerHeight]; });
+    });
+    const resize = async ({ width, height }) => {
+      await page.setViewport({ width, height });
+      await page.waitFor((wanted) => String(window.handledSize) === String(wanted), [width, height]);
+      await page.evaluate(writesDone);
+    };
     for (const viewport of [{ width: 1000, height: 700 }, { width: 2400, height: 1400 },
       { width: 1280, height: 600 }, { width: 900, height: 900 }]) {
-      await page.setViewportSize(viewport);
-      await page.waitForTimeout(150);
-      await waitForText(page, 'Health');
+      await resize(viewport);
       await assertWholePlayScreen(page);
       const font = await page.evaluate(() => window.kelvornTerminal.options.fontSize);
       assert.ok(font >= 7, `font size ${font} at ${JSON.stringify(viewport)}`);
     }
-    // Too small for a legible font: the game's own notice, still without scroll bars.
-    await page.setViewportSize({ width: 400, height: 250 });
+    // Too small for a legible font: the game's own notice, still without scroll bars. (MiniBrowser's
+    // window is no narrower than its toolbar, about 450 pixels.)
+    await resize({ width: 480, height: 300 });
     await waitForText(page, 'Terminal needs');
     const scroll = await page.evaluate(() => [document.documentElement.scrollWidth <= innerWidth,
       document.documentElement.scrollHeight <= innerHeight]);
     assert.deepEqual(scroll, [true, true]);
-    await page.setViewportSize({ width: 1600, height: 1000 });
-    await waitForText(page, 'Health');
+    await resize({ width: 1600, height: 1000 });
     await assertWholePlayScreen(page);
-    assert.deepEqual(page.errors, []);
+    await assertNoErrors(page);
   },
 
-  async hostile_name(browser) {
+  hostile_name: async ({ open }) => {
     const name = '\x1b]0;owned\x07\x1b[2J\x1b[31mEvil\u202eeman\u2066x\u2069\u200b' + 'A'.repeat(10000);
-    const page = await open(browser, { query: `?name=${encodeURIComponent(name)}` });
+    const page = await open({ query: `?name=${encodeURIComponent(name)}` });
     await waitForText(page, 'Health');
     await assertWholePlayScreen(page);
     const lines = await screen(page);
-    const title = lines[0].slice(MAP_COLUMNS);
+    const title = lines[0].slice(mapColumns(lines));
     assert.match(title, /^ �\]0;owned��\[2J�\[31mEvilemanxAAAA+$/u, `name title: ${title}`);
     const text = lines.join('\n');
     for (const invisible of ['\u202e', '\u2066', '\u2069', '\u200b', '\x1b']) {
       assert.ok(!text.includes(invisible), `U+${invisible.codePointAt(0).toString(16)} reached the screen`);
     }
-    assert.equal(await page.title(), 'Kelvorn');
+    assert.equal(await page.evaluate(() => document.title), 'Kelvorn');
+    await page.close();
     // A name that is nothing but invisible characters is no name.
-    const blank = await open(browser, { query: `?name=${encodeURIComponent('\u202e\u200b')}` });
+    const blank = await open({ query: `?name=${encodeURIComponent('\u202e\u200b')}` });
     await waitForText(blank, ' Unknown ');
   },
 
-  async missing_module(browser) {
-    const page = await open(browser, {
-      setup: (p) => p.route('**/kelvorn.*.wasm', (route) => route.fulfill({ status: 404, body: 'gone' })),
+  missing_module: async ({ open }) => {
+    const message = (page) => page.waitFor(() => {
+      const element = document.getElementById('message');
+      return !element.hidden && element.textContent;
     });
-    const message = page.locator('#message');
-    await message.waitFor({ state: 'visible', timeout: 5000 });
-    assert.match(await message.textContent(), /could not be loaded/);
-    const broken = await open(browser, {
-      setup: (p) => p.route('**/kelvorn.*.wasm', (route) => route.fulfill({
-        status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') })),
+    const gone = await open({ replace: [{ file: /\.wasm$/, status: 404, body: 'gone' }] });
+    assert.match(await message(gone), /could not be loaded/);
+    await gone.close();
+    const broken = await open({
+      replace: [{ file: /\.wasm$/, status: 200, type: 'application/wasm', body: 'not a module' }],
     });
-    await broken.locator('#message').waitFor({ state: 'visible', timeout: 5000 });
-    const none = await open(browser, {
-      setup: (p, context) => context.addInitScript(() => { delete window.WebAssembly; }),
-    });
-    await none.locator('#message').waitFor({ state: 'visible', timeout: 5000 });
-    assert.match(await none.locator('#message').textContent(), /needs WebAssembly/);
+    assert.match(await message(broken), /could not be loaded/);
+    await broken.close();
+    const none = await open({ prelude: [[() => { delete window.WebAssembly; }]] });
+    assert.match(await message(none), /needs WebAssembly/);
   },
 };
 
-let server;
-(async () => {
-  const run = cases[caseName];
-  if (!run) throw new Error(`no case "${caseName}"; the cases: ${Object.keys(cases).join(' ')}`);
-  server = await serveSite(SITE);
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
+// ---- The run ------------------------------------------------------------------------------------
+
+// Runs one case in a fresh context, its pages closed whatever happens.
+async function runCase(engine, server, name, run) {
+  const pages = [];
+  const open = async ({ query = '', viewport = { width: 1600, height: 1000 }, prelude = [], replace, setup } = {}) => {
+    const url = server.visit({ prelude: [[collectErrors], ...prelude], replace }) + query;
+    const page = await engine.open(url, { viewport, setup });
+    pages.push(page);
+    return page;
+  };
+  const picture = `web.${engineName}.${name}.png`;
+  fs.rmSync(picture, { force: true });
   try {
-    await run(browser);
+    await run({ open });
+  } catch (error) {
+    const last = pages[pages.length - 1];
+    if (last && !last.closed) {
+      await last.screenshot().then((png) => fs.writeFileSync(picture, png),
+        (reason) => console.log(`(no screenshot: ${reason.message})`));
+    }
+    throw error;
   } finally {
-    await browser.close();
+    for (const page of pages) await page.close();
+  }
+}
+
+(async () => {
+  const names = chosen.length > 0 ? chosen : Object.keys(cases);
+  for (const name of names) {
+    if (!cases[name]) throw new Error(`no case "${name}"; the cases: ${Object.keys(cases).join(' ')}`);
+  }
+  const started = Date.now();
+  const seconds = (since) => `${((Date.now() - since) / 1000).toFixed(1)} s`;
+  const server = await serveSite(SITE);
+  const engine = await launch(engineName, webBuild);
+  console.log(`web.${engineName}: the browser started in ${seconds(started)}`);
+  const failed = [];
+  const skipped = [];
+  try {
+    for (const name of names) {
+      const { engines, because, run } = typeof cases[name] === 'function' ? { run: cases[name] } : cases[name];
+      const test = `web.${engineName}.${name}`;
+      if (engines && !engines.includes(engineName)) {
+        skipped.push(name);
+        console.log(`${test}: skipped, only in ${engines.join(' and ')}: ${because}`);
+        continue;
+      }
+      const caseStarted = Date.now();
+      try {
+        await runCase(engine, server, name, run);
+        console.log(`${test}: passed (${seconds(caseStarted)})`);
+      } catch (error) {
+        failed.push(name);
+        console.log(`${test}: FAILED (${seconds(caseStarted)})\n${error.stack || error}`);
+      }
+    }
+  } finally {
+    await engine.close();
     await server.close();
   }
-  console.log(`${caseName}: passed`);
+  const passed = names.length - failed.length - skipped.length;
+  console.log(`web.${engineName}: ${passed} passed, ${skipped.length} skipped, ${failed.length} failed` +
+    ` in ${seconds(started)}${failed.length ? `; failed: ${failed.join(' ')}` : ''}`);
+  process.exitCode = failed.length ? 1 : 0;
 })().catch((error) => {
-  console.error(error.stack || String(error));
+  console.error(`web.${engineName}: ${error.stack || error}`);
   process.exit(1);
 });

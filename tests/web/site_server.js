@@ -1,5 +1,10 @@
 // A static server for the built site on 127.0.0.1 and a free port, as any static host serves it
 // (the module as application/wasm). The browser tests and the benchmark start their own.
+//
+// Each visit of a page gets a folder of its own, /visit/N/, that serves the site as it is, except
+// for what the visit asked for: a prelude (functions run by a script put first in every HTML
+// page's head, before any script of the page) and replies in place of files. Every engine takes
+// them alike, whatever its driver can do.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -11,15 +16,47 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.map': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
 };
 
-// Resolves to { url, close() } once the server listens.
-function serveSite(root, extraRoots = {}) {
+// The script tag that runs each [fn, ...values] of `prelude` in order.
+function preludeScript(prelude) {
+  const calls = prelude.map(([fn, ...values]) =>
+    `(${fn})(${values.map((value) => JSON.stringify(value)).join(', ')});`);
+  return `<script>${calls.join('\n')}</script>`;
+}
+
+// Resolves to a server once it listens:
+//   url                       the site's root, served as it is
+//   visit({ prelude, replace }) -> the address of a visit's own copy of the site, where
+//     prelude: [[fn, ...values], ...], run in that order by every HTML page before its scripts;
+//     replace: [{ file: /regexp/, status, type, body }], answered in place of a matching path;
+//   requested(url)            the paths a visit's pages asked for, in order
+//   close()
+// `mounts` serve more folders beside the site: { '/floor/': folder }.
+function serveSite(root, mounts = {}) {
+  const visits = [];
   const server = http.createServer((request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    let pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const visitMatch = /^\/visit\/(\d+)(\/.*)$/.exec(pathname);
+    const visit = visitMatch ? visits[Number(visitMatch[1])] : { prelude: [], replace: [], paths: [] };
+    if (visitMatch) pathname = visitMatch[2];
+    visit.paths.push(pathname);
+
+    const replacement = visit.replace.find((reply) => reply.file.test(pathname));
+    if (replacement) {
+      response.writeHead(replacement.status, {
+        'Content-Type': replacement.type || 'text/plain',
+        'Cache-Control': 'no-store',
+      });
+      response.end(replacement.body);
+      return;
+    }
     let base = root;
     let relative = pathname;
-    for (const [prefix, folder] of Object.entries(extraRoots)) {
+    for (const [prefix, folder] of Object.entries(mounts)) {
       if (pathname.startsWith(prefix)) {
         base = folder;
         relative = pathname.slice(prefix.length - 1);
@@ -31,18 +68,33 @@ function serveSite(root, extraRoots = {}) {
       response.end('not found');
       return;
     }
-    response.writeHead(200, {
-      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store',
-    });
+    const type = TYPES[path.extname(file)] || 'application/octet-stream';
+    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    if (path.extname(file) === '.html' && visit.prelude.length > 0) {
+      const html = fs.readFileSync(file, 'utf8');
+      response.end(html.replace(/<head>/i, (head) => `${head}\n${preludeScript(visit.prelude)}`));
+      return;
+    }
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve, reject) => {
     server.on('error', reject);
     server.listen(0, '127.0.0.1', () => {
+      const url = `http://127.0.0.1:${server.address().port}/`;
       resolve({
-        url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        url,
+        visit({ prelude = [], replace = [] } = {}) {
+          visits.push({ prelude, replace, paths: [] });
+          return `${url}visit/${visits.length - 1}/`;
+        },
+        requested(visitUrl) {
+          const number = /\/visit\/(\d+)\//.exec(visitUrl)[1];
+          return visits[Number(number)].paths;
+        },
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();
+        }),
       });
     });
   });

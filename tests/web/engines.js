@@ -1,0 +1,336 @@
+// The three browser engines the page is tested and measured in, each through its own driver and
+// all through the same few verbs:
+//   const engine = await launch(name, webBuild);   one browser for every page of a run
+//   const page = await engine.open(url, { viewport, setup });
+//       a fresh context with its own storage and cache (WebKit: a fresh session, whose browser
+//       keeps nothing, and only one at a time: a case closes a page before it opens the next);
+//       `setup(page.native)` runs before the page is loaded
+//   page.press('Control+v')        a key, with modifiers joined by '+', as a player presses it
+//   page.insertText(text)          text that comes in without a key
+//   page.click(x, y)               the mouse at a point of the viewport
+//   page.evaluate(fn, ...values)   fn run in the page (values and result as JSON), awaited
+//   page.waitFor(fn, ...values)    the first truthy result of fn, asked again until `page.timeout`
+//   page.setViewport({ width, height }), page.screenshot() (PNG bytes), page.close() (once or more)
+//   page.native                    the driver's own objects, for what only one engine can express
+//   engine.close()
+// Chromium: Debian's chromium through playwright-core. Firefox: Debian's firefox-esr through
+// WebDriver BiDi with puppeteer-core. WebKit: Debian's WebKitGTK, its WebDriver and MiniBrowser in
+// an X virtual framebuffer, through plain W3C WebDriver calls. No browser is ever downloaded.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+const ENGINES = ['chromium', 'firefox', 'webkit'];
+const CHROMIUM = '/usr/bin/chromium';
+const FIREFOX = '/usr/bin/firefox-esr';
+const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
+const XVFB = '/usr/bin/Xvfb';
+const POLL_MS = 20;
+const COMMAND_TIMEOUT_MS = 60000;
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// `fn` applied to `values`, as an expression every driver evaluates (and awaits).
+const call = (fn, values) => `(${fn}).apply(null, ${JSON.stringify(values)})`;
+
+function needFile(file, what) {
+  if (!fs.existsSync(file)) {
+    throw new Error(`${file} is missing (${what}); scripts/install-test-deps installs it`);
+  }
+}
+
+// What every engine's page shares; each driver gives the rest.
+class Page {
+  constructor(native) {
+    this.native = native;
+    this.timeout = 10000;
+    this.closed = false;
+  }
+
+  async close() {
+    if (this.closed) return;
+    this.closed = true;
+    await this.release();
+  }
+
+  async waitFor(fn, ...values) {
+    const until = Date.now() + this.timeout;
+    for (;;) {
+      const result = await this.evaluate(fn, ...values);
+      if (result) return result;
+      if (Date.now() > until) {
+        throw new Error(`waited ${this.timeout} ms in vain for ${fn.name || String(fn)}`);
+      }
+      await sleep(POLL_MS);
+    }
+  }
+}
+
+// ---- Chromium ----------------------------------------------------------------------------------
+
+class ChromiumPage extends Page {
+  press(key) { return this.native.page.keyboard.press(key); }
+  insertText(text) { return this.native.page.keyboard.insertText(text); }
+  click(x, y) { return this.native.page.mouse.click(x, y); }
+  evaluate(fn, ...values) { return this.native.page.evaluate(call(fn, values)); }
+  setViewport(size) { return this.native.page.setViewportSize(size); }
+  screenshot() { return this.native.page.screenshot(); }
+  release() { return this.native.context.close(); }
+}
+
+async function launchChromium(modules) {
+  needFile(CHROMIUM, 'Debian\'s chromium');
+  const { chromium } = require(path.join(modules, 'playwright-core'));
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
+  return {
+    async open(url, { viewport, setup } = {}) {
+      const context = await browser.newContext({ viewport });
+      const page = new ChromiumPage({ context, page: await context.newPage() });
+      if (setup) await setup(page.native);
+      await page.native.page.goto(url);
+      return page;
+    },
+    close: () => browser.close(),
+  };
+}
+
+// ---- Firefox -----------------------------------------------------------------------------------
+
+class FirefoxPage extends Page {
+  async press(key) {
+    const keys = key.split('+');
+    for (const part of keys) await this.native.page.keyboard.down(part);
+    for (const part of keys.reverse()) await this.native.page.keyboard.up(part);
+  }
+
+  insertText(text) { return this.evaluate(insertText, text); }
+  click(x, y) { return this.native.page.mouse.click(x, y); }
+  evaluate(fn, ...values) { return this.native.page.evaluate(call(fn, values)); }
+  setViewport(size) { return this.native.page.setViewport(size); }
+  screenshot() { return this.native.page.screenshot(); }
+  release() { return this.native.context.close(); }
+}
+
+async function launchFirefox(modules) {
+  needFile(FIREFOX, 'Debian\'s firefox-esr');
+  const puppeteer = require(path.join(modules, 'puppeteer-core'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: true,
+  });
+  return {
+    async open(url, { viewport, setup } = {}) {
+      const context = await browser.createBrowserContext();
+      const page = new FirefoxPage({ context, page: await context.newPage() });
+      if (viewport) await page.setViewport(viewport);
+      if (setup) await setup(page.native);
+      await page.native.page.goto(url);
+      return page;
+    },
+    close: () => browser.close(),
+  };
+}
+
+// Text put into the focused element as an input method puts it, with no key.
+function insertText(text) {
+  document.execCommand('insertText', false, text);
+}
+
+// ---- WebKit ------------------------------------------------------------------------------------
+
+// The W3C WebDriver names of the keys that are not characters.
+const WEBDRIVER_KEYS = {
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
+  Alt: '\uE00A', Escape: '\uE00C', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
+  ArrowDown: '\uE015', Meta: '\uE03D',
+};
+for (let number = 1; number <= 12; number += 1) {
+  WEBDRIVER_KEYS[`F${number}`] = String.fromCharCode(0xE031 + number - 1);
+}
+
+// One W3C WebDriver command to the driver at `base`. None takes a minute: one that does has lost
+// its browser (the driver waits for it for ever).
+async function webDriver(base, method, route, body) {
+  const response = await fetch(`${base}${route}`, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
+  });
+  const answer = await response.json();
+  if (!response.ok) {
+    const { error, message } = answer.value || {};
+    throw new Error(`WebDriver ${method} ${route}: ${error}: ${message}`);
+  }
+  return answer.value;
+}
+
+class WebKitPage extends Page {
+  constructor(native, engine) {
+    super(native);
+    this.engine = engine;
+  }
+
+  command(method, route, body) {
+    return webDriver(this.native.base, method, `/session/${this.native.session}${route}`, body);
+  }
+
+  actions(source) {
+    return this.command('POST', '/actions', { actions: [source] });
+  }
+
+  press(key) {
+    const keys = key.split('+').map((part) => WEBDRIVER_KEYS[part] || part);
+    const actions = [
+      ...keys.map((value) => ({ type: 'keyDown', value })),
+      ...keys.reverse().map((value) => ({ type: 'keyUp', value })),
+    ];
+    return this.actions({ type: 'key', id: 'keyboard', actions });
+  }
+
+  insertText(text) { return this.evaluate(insertText, text); }
+
+  click(x, y) {
+    return this.actions({
+      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    });
+  }
+
+  async evaluate(fn, ...values) {
+    const script = `const done = arguments[0];
+      Promise.resolve().then(() => ${call(fn, values)}).then((value) => done({ value }),
+        (error) => done({ error: String((error && error.stack) || error) }));`;
+    const { value, error } = await this.command('POST', '/execute/async', { script, args: [] });
+    if (error !== undefined) throw new Error(`in the page: ${error}`);
+    return value;
+  }
+
+  // A window's size is its viewport's and its frame's (MiniBrowser's toolbar): the frame is
+  // learnt from the first window and added.
+  async setViewport({ width, height }) {
+    const frame = this.engine.frame || { width: 0, height: 0 };
+    await this.command('POST', '/window/rect', { width: width + frame.width, height: height + frame.height });
+    const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+    if (inner[0] === width && inner[1] === height) return;
+    if (this.engine.frame) throw new Error(`a ${width} x ${height} viewport came out ${inner.join(' x ')}`);
+    this.engine.frame = { width: width - inner[0], height: height - inner[1] };
+    await this.setViewport({ width, height });
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+  }
+
+  release() { return this.command('DELETE', ''); }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// A run stopped by a signal (Ctrl+C, a time limit) still ends as a run does, stopping what it
+// started.
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+}
+
+// Starts `command` and kills it when this process ends.
+function child(command, args, options) {
+  const process_ = spawn(command, args, options);
+  const stop = () => process_.kill();
+  process.on('exit', stop);
+  process_.on('exit', () => process.off('exit', stop));
+  return process_;
+}
+
+// An X server of its own, on the first free display, large enough for the largest viewport. It
+// stays up between browsers (-noreset): a server that resets when its last client leaves turns
+// the next browser away while it does.
+function startXvfb() {
+  needFile(XVFB, 'the X virtual framebuffer, xvfb');
+  return new Promise((resolve, reject) => {
+    const server = child(XVFB, ['-displayfd', '3', '-screen', '0', '3200x2000x24', '-nolisten', 'tcp', '-noreset'],
+      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    let display = '';
+    server.stdio[3].on('data', (data) => {
+      display += data;
+      if (display.endsWith('\n')) resolve({ display: `:${display.trim()}`, stop: () => server.kill() });
+    });
+    server.on('exit', (status) => reject(new Error(`Xvfb stopped (status ${status}) before it had a display`)));
+  });
+}
+
+function miniBrowser() {
+  const found = fs.readdirSync('/usr/lib')
+    .map((folder) => path.join('/usr/lib', folder, 'webkit2gtk-4.1/MiniBrowser'))
+    .find((file) => fs.existsSync(file));
+  if (!found) throw new Error('no /usr/lib/*/webkit2gtk-4.1/MiniBrowser; scripts/install-test-deps installs it');
+  return found;
+}
+
+async function launchWebKit() {
+  needFile(WEBKIT_DRIVER, 'WebKitGTK\'s WebDriver, webkit2gtk-driver');
+  const capabilities = {
+    alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } },
+  };
+  const xvfb = await startXvfb();
+  const port = await freePort();
+  const driver = child(WEBKIT_DRIVER, [`--port=${port}`], {
+    stdio: 'ignore', env: { ...process.env, DISPLAY: xvfb.display, NO_AT_BRIDGE: '1' },
+  });
+  const base = `http://127.0.0.1:${port}`;
+  for (let tries = 0; ; tries += 1) {
+    try {
+      await webDriver(base, 'GET', '/status');
+      break;
+    } catch (error) {
+      if (tries === 250 || driver.exitCode !== null) throw new Error(`WebKitWebDriver did not answer: ${error.message}`);
+      await sleep(POLL_MS);
+    }
+  }
+  const engine = {
+    frame: null,
+    async open(url, { viewport, setup } = {}) {
+      const { sessionId } = await webDriver(base, 'POST', '/session', { capabilities });
+      const page = new WebKitPage({ base, session: sessionId }, engine);
+      try {
+        if (viewport) await page.setViewport(viewport);
+        if (setup) await setup(page.native);
+        await page.command('POST', '/url', { url });
+      } catch (error) {
+        await page.close();
+        throw error;
+      }
+      return page;
+    },
+    async close() {
+      driver.kill();
+      xvfb.stop();
+    },
+  };
+  return engine;
+}
+
+// One engine's browser, the packages taken from the npm folder `make web` made.
+function launch(name, webBuild) {
+  const modules = path.join(webBuild, 'npm/node_modules');
+  const launchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
+  if (!launchers[name]) throw new Error(`no engine "${name}"; the engines: ${ENGINES.join(' ')}`);
+  return launchers[name](modules);
+}
+
+module.exports = { ENGINES, launch };
