@@ -9,6 +9,7 @@
 const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
+const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
 const { builtSite } = require('./playing.js');
@@ -233,6 +234,14 @@ const cases = {
       `${step.key} from ${JSON.stringify(from)}`);
   },
 
+  // The page as one file (kelvorn.html), opened from disk: no server and no network.
+  one_file_from_disk: async ({ open }) => {
+    const page = await open({ address: pathToFileURL(path.join(webBuild, 'kelvorn.html')).href });
+    await waitForText(page, 'Health');
+    await page.press('v');
+    await waitForText(page, VERSION_LINE);
+  },
+
   version_line: async ({ open }) => {
     const page = await open();
     await waitForText(page, 'Health');
@@ -432,8 +441,9 @@ const cases = {
 // Runs one case in a fresh context, its pages closed whatever happens.
 async function runCase(engine, server, name, run) {
   const pages = [];
-  const open = async ({ query = '', viewport = { width: 1600, height: 1000 }, prelude = [], replace, setup } = {}) => {
-    const url = server.visit({ prelude: [[collectErrors], ...prelude], replace }) + query;
+  // A page of the site, through a visit of its own; or, given an address, that page as it is.
+  const open = async ({ query = '', viewport = { width: 1600, height: 1000 }, prelude = [], replace, setup, address } = {}) => {
+    const url = address || server.visit({ prelude: [[collectErrors], ...prelude], replace }) + query;
     const page = await engine.open(url, { viewport, setup });
     pages.push(page);
     return page;
