@@ -97,15 +97,22 @@
 
   // The font that shows the whole screen in an area (checked on the terminal itself, a step
   // smaller where the measure was generous or the fog would show seams); where even the smallest
-  // legible font cannot, the game gets the cells that fit and shows its own size notice.
+  // legible font cannot, the game gets the cells that fit and shows its own size notice. A fit of
+  // the area the last one was for starts from the font that one found: every font size tried
+  // costs the renderer a new set of glyphs.
+  let lastFit = null;
   function fitTo({ width, height }) {
-    let size = fontForArea(width, height);
+    const ratio = window.devicePixelRatio;
+    const again = lastFit !== null && lastFit.width === width && lastFit.height === height &&
+      lastFit.ratio === ratio && lastFit.webgl === webglRenderer;
+    let size = again ? lastFit.size : fontForArea(width, height);
     let cell = setFont(size);
     while (size > SMALLEST_FONT &&
       (cell.width * screen.columns > width || cell.height * screen.rows > height || seamed(cell))) {
       size -= FONT_STEP;
       cell = setFont(size);
     }
+    lastFit = { width, height, ratio, webgl: webglRenderer, size };
     const columns = Math.max(1, Math.min(screen.columns, Math.floor(width / cell.width)));
     const rows = Math.max(1, Math.min(screen.rows, Math.floor(height / cell.height)));
     if (columns !== terminal.cols || rows !== terminal.rows) terminal.resize(columns, rows);
