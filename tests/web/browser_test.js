@@ -12,7 +12,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
-const { builtSite } = require('./playing.js');
+const { builtSite, textShown } = require('./playing.js');
 
 const [webBuild, engineName, ...chosen] = process.argv.slice(2);
 const SITE = builtSite(webBuild);
@@ -74,16 +74,6 @@ function terminalLines() {
     lines.push(buffer.getLine(buffer.baseY + row).translateToString(true));
   }
   return lines;
-}
-
-function textShown(wanted) {
-  const terminal = window.kelvornTerminal;
-  if (!terminal) return false;
-  const buffer = terminal.buffer.active;
-  for (let row = 0; row < terminal.rows; row += 1) {
-    if (buffer.getLine(buffer.baseY + row).translateToString(true).includes(wanted)) return true;
-  }
-  return false;
 }
 
 // Once every write so far is in the terminal's buffer.

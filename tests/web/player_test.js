@@ -8,7 +8,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
-const { builtSite } = require('./playing.js');
+const { builtSite, textShown } = require('./playing.js');
 
 const webBuild = path.resolve(process.argv[2]);
 const chosen = process.argv.slice(3);
@@ -80,15 +80,7 @@ function screen(page) {
 
 async function waitForText(page, text, timeout = 5000) {
   try {
-    await page.waitForFunction((wanted) => {
-      const terminal = window.kelvornTerminal;
-      if (!terminal) return false;
-      const buffer = terminal.buffer.active;
-      for (let row = 0; row < terminal.rows; row += 1) {
-        if (buffer.getLine(buffer.baseY + row).translateToString(true).includes(wanted)) return true;
-      }
-      return false;
-    }, text, { timeout, polling: 20 });
+    await page.waitForFunction(textShown, text, { timeout, polling: 20 });
   } catch (error) {
     throw new Error(`"${text}" never showed; the screen:\n${(await screen(page)).join('\n')}`);
   }

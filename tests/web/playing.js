@@ -24,18 +24,21 @@ function launch(webBuild) {
   return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
 }
 
+// Run in the page: whether a line of its terminal holds `wanted`.
+function textShown(wanted) {
+  const terminal = window.kelvornTerminal;
+  if (!terminal) return false;
+  const buffer = terminal.buffer.active;
+  for (let row = 0; row < terminal.rows; row += 1) {
+    if (buffer.getLine(buffer.baseY + row).translateToString(true).includes(wanted)) return true;
+  }
+  return false;
+}
+
 // Waits until a line of the page's terminal holds `text`.
 async function waitForText(page, text) {
   try {
-    await page.waitForFunction((wanted) => {
-      const terminal = window.kelvornTerminal;
-      if (!terminal) return false;
-      const buffer = terminal.buffer.active;
-      for (let row = 0; row < terminal.rows; row += 1) {
-        if (buffer.getLine(buffer.baseY + row).translateToString(true).includes(wanted)) return true;
-      }
-      return false;
-    }, text, { timeout: 10000, polling: 20 });
+    await page.waitForFunction(textShown, text, { timeout: 10000, polling: 20 });
   } catch (error) {
     const shown = await page.evaluate(() => document.body.innerText).catch(() => '(no page)');
     throw new Error(`"${text}" never showed on ${page.url()}; the page says:\n${shown}`);
@@ -64,4 +67,4 @@ async function playsAt(browser, url) {
   return asked;
 }
 
-module.exports = { builtSite, launch, waitForText, plays, playsAt };
+module.exports = { textShown, builtSite, launch, waitForText, plays, playsAt };
