@@ -19,9 +19,9 @@
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
-const net = require('net');
 const os = require('os');
 const path = require('path');
+const { freePort } = require('../../tools/site/nginx.js');
 
 const ENGINES = ['chromium', 'firefox', 'webkit'];
 const CHROMIUM = '/usr/bin/chromium';
@@ -229,17 +229,6 @@ class WebKitPage extends Page {
   }
 
   release() { return this.command('DELETE', ''); }
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.on('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
 }
 
 // A run stopped by a signal (Ctrl+C, a time limit) still ends as a run does, stopping what it

@@ -58,6 +58,7 @@ function writeConfig({ site, port, folder }) {
   return file;
 }
 
+// A port free on 127.0.0.1 at the moment of asking.
 function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer();
@@ -120,7 +121,7 @@ async function startNginx({ site, folder }) {
   };
 }
 
-module.exports = { writeConfig, startNginx };
+module.exports = { writeConfig, startNginx, freePort };
 
 if (require.main === module) {
   const [site, port, folder] = process.argv.slice(2);
