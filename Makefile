@@ -7,6 +7,8 @@ LIBCXX_BUILD ?= build-libcxx
 FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 30
+# Extra arguments for ctest, e.g. CTEST_ARGS="-R web" to run only the tests it names.
+CTEST_ARGS ?=
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 # Debian keeps nginx in /usr/sbin, which a user's PATH may lack.
@@ -56,15 +58,16 @@ test:
 	@$(call configure,$(BUILD),$(TEST_OPTIONS) $(SITE_OPTIONS) $(CMAKE_FLAGS))
 	@$(call compile,$(BUILD),Building everything in $(BUILD)/ (first time: about 5 min)...)
 	@echo "Running the tests..."
-	@cd "$(BUILD)" && ctest --output-on-failure --progress -j $(JOBS)
+	@cd "$(BUILD)" && ctest --output-on-failure --progress -j $(JOBS) $(CTEST_ARGS)
 
-# The same tests built with clang++ and libc++ (GoogleTest built from its sources to match).
+# The same tests built with clang++ and libc++ (GoogleTest built from its sources to match). The
+# browser tests load the same web build whatever the native compiler, so `make test` alone runs them.
 test-libcxx:
-	@$(MAKE) test BUILD=$(LIBCXX_BUILD) CMAKE_FLAGS="$(LIBCXX_FLAGS) $(CMAKE_FLAGS)"
+	@$(MAKE) test BUILD=$(LIBCXX_BUILD) CMAKE_FLAGS="$(LIBCXX_FLAGS) $(CMAKE_FLAGS)" CTEST_ARGS="-LE browser $(CTEST_ARGS)"
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a Debug build.
 test-sanitize:
-	@$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS) $(CMAKE_FLAGS)"
+	@$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS) $(CMAKE_FLAGS)" CTEST_ARGS="-LE browser $(CTEST_ARGS)"
 
 # Every fuzz target for FUZZ_SECONDS over a copy of its corpus; a crash fails.
 fuzz:

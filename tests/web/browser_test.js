@@ -12,7 +12,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
-const { builtSite, textShown } = require('./playing.js');
+const { builtSite, stopClock, textShown } = require('./playing.js');
 
 const [webBuild, engineName, ...chosen] = process.argv.slice(2);
 const SITE = builtSite(webBuild);
@@ -303,7 +303,7 @@ const cases = {
       const page = await open({ prelude: [[countPasses]], setup: ({ context }) => context.clock.install() });
       await waitForText(page, 'Health');
       const { clock } = page.native.page;
-      await clock.pauseAt(Date.now() + 1000);
+      await stopClock(page.native.page);
       const passes = () => page.evaluate(() => window.passes);
       // A tab in the background for a minute, whose timer fires once on its return: one pass.
       const before = await passes();

@@ -8,7 +8,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
-const { builtSite, textShown } = require('./playing.js');
+const { builtSite, stopClock, textShown } = require('./playing.js');
 
 const webBuild = path.resolve(process.argv[2]);
 const chosen = process.argv.slice(3);
@@ -137,11 +137,6 @@ async function callsSince(page, from) {
 const callCount = (page) => page.evaluate(() => window.moduleCalls.length);
 const passes = (calls) => calls.filter((call) => call.name === 'step' && call.result).length;
 const fed = (calls) => calls.filter((call) => call.name === 'feed').map((call) => call.data);
-
-// The clock stopped: from here on a pass comes only with an event, or when the test moves time.
-async function stopClock(page) {
-  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
-}
 
 function button(page, name) {
   return page.getByRole('button', { name, exact: true });

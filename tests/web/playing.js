@@ -45,6 +45,19 @@ async function waitForText(page, text) {
   }
 }
 
+// Stops the Playwright page's installed fake clock a second ahead of the page's own time: from
+// here on a pass comes only with an event, or when the test moves time. The page's time is read
+// again if the page's clock overtook it in the meantime (a loaded machine can take a second).
+async function stopClock(page) {
+  for (let tries = 1; ; tries += 1) {
+    try {
+      return await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
+    } catch (error) {
+      if (tries === 3 || !/to the past/.test(error.message)) throw error;
+    }
+  }
+}
+
 // The page (loaded or loading) plays: a game starts, and `v` shows the version line.
 async function plays(page) {
   await waitForText(page, 'Health');
@@ -67,4 +80,4 @@ async function playsAt(browser, url) {
   return asked;
 }
 
-module.exports = { textShown, builtSite, launch, waitForText, plays, playsAt };
+module.exports = { textShown, builtSite, launch, waitForText, stopClock, plays, playsAt };
