@@ -1,7 +1,8 @@
 // The browser edition measured in each engine (tests/web/engines.js: Chromium, Firefox, WebKit),
 // everything served from 127.0.0.1, each run in a fresh context, medians of RUNS runs:
 //   - navigation start to the first play frame in the terminal's buffer, beside a floor page in
-//     the same engine (the same xterm.js writing the game's first frame, no WebAssembly);
+//     the same engine: the same xterm.js and renderer writing the game's first frame at the font
+//     size the page chose in that engine and window (so both draw the same pixels), no WebAssembly;
 //   - a key's keydown to the terminal write it causes;
 //   - terminal writes while the game idles;
 //   - the gzipped size of everything the page loads, the module on its own (the same in every
@@ -79,14 +80,18 @@ async function firstFrameOf(engine, url) {
   return { page, time };
 }
 
-async function measureEngine(name, server) {
+async function measureEngine(name, server, writeFloorFacts) {
   const engine = await launch(name, webBuild);
   const results = { page: [], floor: [], keyToWrite: [], idleWrites: [], idleBytes: [] };
   const visit = (folder = '') => server.visit({ prelude: [[instrument]] }) + folder;
   let loaded = null;
   try {
-    // Warm the browser's own start-up out of the first measurement.
-    await (await firstFrameOf(engine, visit('floor/'))).page.close();
+    // The page once, which warms the browser's own start-up out of the first measurement, and
+    // tells the font size the floor then draws at.
+    const warm = await firstFrameOf(engine, visit());
+    results.fontSize = await warm.page.evaluate(() => window.kelvornTerminal.options.fontSize);
+    writeFloorFacts(results.fontSize);
+    await warm.page.close();
     for (let run = 0; run < RUNS; run += 1) {
       const floorRun = await firstFrameOf(engine, visit('floor/'));
       results.floor.push(floorRun.time);
@@ -126,7 +131,8 @@ function report(name, results) {
   console.log(`${name}, medians of ${RUNS} runs, each in a fresh context:`);
   // Each run's page against the floor loaded just before it, which shared its moment's load.
   const ownRatio = median(results.page.map((time, run) => time / results.floor[run]));
-  console.log(`  first play frame in the buffer: ${ms(pageFrame)}; floor page: ${ms(floorFrame)}` +
+  console.log(`  first play frame in the buffer: ${ms(pageFrame)}; floor page at the page's font` +
+    ` (${results.fontSize} px): ${ms(floorFrame)}` +
     ` (${(pageFrame / floorFrame).toFixed(2)} x, each run against its own floor ${ownRatio.toFixed(2)} x;` +
     ' goal <= 1.2 x)');
   console.log(`  keydown to terminal write: median ${ms(median(keys))},` +
@@ -165,7 +171,8 @@ function reportSizes(loaded) {
   const floor = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-floor-'));
   fs.copyFileSync(path.join(__dirname, 'floor.html'), path.join(floor, 'index.html'));
   fs.copyFileSync(path.join(__dirname, 'floor.js'), path.join(floor, 'floor.js'));
-  fs.writeFileSync(path.join(floor, 'frame.js'), `window.FLOOR = ${JSON.stringify(floorFacts)};\n`);
+  const writeFloorFacts = (fontSize) => fs.writeFileSync(path.join(floor, 'frame.js'),
+    `window.FLOOR = ${JSON.stringify({ ...floorFacts, fontSize })};\n`);
   // The page's own terminal files, as the build staged them before their names were hashed.
   for (const file of ['xterm.js', 'xterm-webgl.js', 'xterm.css', 'kelvorn.css']) {
     fs.copyFileSync(path.join(webBuild, 'stage', file), path.join(floor, file));
@@ -175,7 +182,7 @@ function reportSizes(loaded) {
   let loaded;
   try {
     for (const name of engines) {
-      const results = await measureEngine(name, server);
+      const results = await measureEngine(name, server, writeFloorFacts);
       report(name, results);
       loaded = results.loaded;
     }

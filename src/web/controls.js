@@ -31,14 +31,15 @@
     return key;
   }
 
-  // Sets the buttons where they leave the screen the largest font, by `fontForArea(width,
-  // height)`; the first arrangement wins a tie.
-  function arrange(fontForArea) {
+  // Sets the buttons where they leave the whole screen the largest font, by
+  // `wholeScreenFont(width, height)` (0 where the whole screen cannot show); the first arrangement
+  // wins a tie.
+  function arrange(wholeScreenFont) {
     if (controls.hidden) return;
     let best = null;
     for (const arrangement of ARRANGEMENTS) {
       document.body.dataset.controls = arrangement;
-      const size = fontForArea(stage.clientWidth, stage.clientHeight);
+      const size = wholeScreenFont(stage.clientWidth, stage.clientHeight);
       if (!best || size > best.size) best = { arrangement, size };
     }
     document.body.dataset.controls = best.arrangement;

@@ -55,24 +55,80 @@
   let screen = null;
   let fontFamilies = null;
 
-  // A cell's size per pixel of font size, measured once on a line of the font.
-  let cellPerPixel = null;
-  function measureFont() {
-    const probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px;' +
-      `font-family:${fontFamilies}`;
-    probe.textContent = 'W'.repeat(screen.columns);
-    document.body.appendChild(probe);
-    const box = probe.getBoundingClientRect();
-    probe.remove();
-    return { width: box.width / screen.columns / 100, height: box.height / 100 };
+  // The WebGL renderer draws the shade characters (the fog) as a pattern of device pixels that
+  // repeats every 2 across and every 4 down: in cells of other sizes, it would show a seam at every
+  // cell's edge.
+  const SHADE_PATTERN = { width: 2, height: 4 };
+  let webglRenderer = false;
+  function seamed(cell) {
+    const ratio = window.devicePixelRatio;
+    return webglRenderer && (Math.round(cell.width * ratio) % SHADE_PATTERN.width !== 0 ||
+      Math.round(cell.height * ratio) % SHADE_PATTERN.height !== 0);
   }
-  // The largest font size at which the whole screen fits an area, by that measure.
-  function fontForArea(width, height) {
-    cellPerPixel = cellPerPixel || measureFont();
-    const size = Math.min(width / (screen.columns * cellPerPixel.width),
-      height / (screen.rows * cellPerPixel.height));
-    return Math.max(SMALLEST_FONT, Math.min(LARGEST_FONT, Math.floor(size / FONT_STEP) * FONT_STEP));
+  function fits(cell, width, height) {
+    return cell.width * screen.columns <= width && cell.height * screen.rows <= height;
+  }
+
+  // A character's size at a font size, measured as the terminal measures it: a "W"'s advance and
+  // the font's ascent and descent, on a canvas. Where the browser has no canvas outside the page,
+  // one line of the font at 100 px, scaled.
+  let measureContext;
+  let lineAt100 = null;
+  function charSize(size) {
+    if (measureContext === undefined) {
+      try {
+        measureContext = new OffscreenCanvas(1, 1).getContext('2d');
+      } catch (error) {
+        measureContext = null;
+      }
+    }
+    if (measureContext) {
+      measureContext.font = `${size}px ${fontFamilies}`;
+      const metrics = measureContext.measureText('W');
+      return { width: metrics.width, height: metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent };
+    }
+    if (!lineAt100) {
+      const probe = document.createElement('span');
+      probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px;' +
+        `font-family:${fontFamilies}`;
+      probe.textContent = 'W'.repeat(screen.columns);
+      document.body.appendChild(probe);
+      const box = probe.getBoundingClientRect();
+      probe.remove();
+      lineAt100 = { width: box.width / screen.columns, height: box.height };
+    }
+    return { width: lineAt100.width * size / 100, height: lineAt100.height * size / 100 };
+  }
+  // The cell the terminal's renderer makes of that character: its height rounded up to whole
+  // device pixels, and in WebGL its width rounded down to them too.
+  function cellAt(size) {
+    const char = charSize(size);
+    const ratio = window.devicePixelRatio;
+    const width = webglRenderer ? Math.floor(char.width * ratio) / ratio : char.width;
+    return { width, height: Math.ceil(char.height * ratio) / ratio };
+  }
+  // The largest font size at which the whole screen fits an area without seams, by that measure
+  // (`seamless`); where no legible size is free of seams, the largest that fits; where none fits
+  // (`whole` false), the smallest legible size.
+  function fontChoice(width, height) {
+    const at100 = charSize(100);
+    const guess = Math.min(width / (screen.columns * at100.width / 100),
+      height / (screen.rows * at100.height / 100));
+    let fitting = null;
+    for (let size = Math.min(LARGEST_FONT, Math.floor(guess / FONT_STEP) * FONT_STEP + 1);
+      size >= SMALLEST_FONT; size -= FONT_STEP) {
+      const cell = cellAt(size);
+      if (!fits(cell, width, height)) continue;
+      if (!seamed(cell)) return { size, seamless: true, whole: true };
+      fitting = fitting || size;
+    }
+    return { size: fitting || SMALLEST_FONT, seamless: false, whole: fitting !== null };
+  }
+  // How well an area shows the whole screen, for the controls to choose where they stand: the
+  // font size it shows it at, 0 where it cannot.
+  function wholeScreenFont(width, height) {
+    const choice = fontChoice(width, height);
+    return choice.whole ? choice.size : 0;
   }
 
   // The terminal's own cell size at the font size it has.
@@ -84,35 +140,18 @@
     if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
     return cellSize();
   }
-  // The WebGL renderer draws the shade characters (the fog) as a pattern of device pixels that
-  // repeats every 2 across and every 4 down: in cells of other sizes, it would show a seam at every
-  // cell's edge.
-  const SHADE_PATTERN = { width: 2, height: 4 };
-  let webglRenderer = false;
-  function seamed(cell) {
-    const ratio = window.devicePixelRatio;
-    return webglRenderer && (Math.round(cell.width * ratio) % SHADE_PATTERN.width !== 0 ||
-      Math.round(cell.height * ratio) % SHADE_PATTERN.height !== 0);
-  }
 
-  // The font that shows the whole screen in an area (checked on the terminal itself, a step
-  // smaller where the measure was generous or the fog would show seams); where even the smallest
-  // legible font cannot, the game gets the cells that fit and shows its own size notice. A fit of
-  // the area the last one was for starts from the font that one found: every font size tried
-  // costs the renderer a new set of glyphs.
-  let lastFit = null;
+  // The font that shows the whole screen in an area, checked on the terminal itself (a step
+  // smaller where the measure was generous: every font size tried costs the renderer a new set of
+  // glyphs); where even the smallest legible font cannot, the game gets the cells that fit and
+  // shows its own size notice.
   function fitTo({ width, height }) {
-    const ratio = window.devicePixelRatio;
-    const again = lastFit !== null && lastFit.width === width && lastFit.height === height &&
-      lastFit.ratio === ratio && lastFit.webgl === webglRenderer;
-    let size = again ? lastFit.size : fontForArea(width, height);
+    let { size, seamless } = fontChoice(width, height);
     let cell = setFont(size);
-    while (size > SMALLEST_FONT &&
-      (cell.width * screen.columns > width || cell.height * screen.rows > height || seamed(cell))) {
+    while (size > SMALLEST_FONT && (!fits(cell, width, height) || (seamless && seamed(cell)))) {
       size -= FONT_STEP;
       cell = setFont(size);
     }
-    lastFit = { width, height, ratio, webgl: webglRenderer, size };
     const columns = Math.max(1, Math.min(screen.columns, Math.floor(width / cell.width)));
     const rows = Math.max(1, Math.min(screen.rows, Math.floor(height / cell.height)));
     if (columns !== terminal.cols || rows !== terminal.rows) terminal.resize(columns, rows);
@@ -122,7 +161,7 @@
   // The controls where they leave the largest font, then the screen in the room left; where the
   // whole screen does not fit, a hint to turn the device takes a line of that room.
   function fit() {
-    KelvornControls.arrange(fontForArea);
+    KelvornControls.arrange(wholeScreenFont);
     KelvornControls.showTurnHint(false);
     let fitted = fitTo(KelvornControls.screenArea());
     const whole = fitted.columns === screen.columns && fitted.rows === screen.rows;
@@ -226,8 +265,15 @@
     pump();
     terminal.write('', () => {
       loadingElement.hidden = true;
+      announceShown();
     });
     terminal.focus();
+  }
+
+  // Once a game's first frame is painted, the page's other scripts hear of it (`kelvorn-shown` on
+  // the window): what they start then cannot hold up the game's start (offline.js).
+  function announceShown() {
+    requestAnimationFrame(() => setTimeout(() => window.dispatchEvent(new Event('kelvorn-shown'))));
   }
 
   // The end screen stays, with the offer of a new game beside it.
@@ -259,6 +305,7 @@
   // The WebGL renderer draws the block, box and shade characters itself, cell to cell; where
   // WebGL is missing, or its context is lost, the terminal's DOM renderer draws them from the font.
   function useWebgl() {
+    webglRenderer = false;
     if (typeof WebglAddon !== 'function') return;
     try {
       const webgl = new WebglAddon();
@@ -289,11 +336,16 @@
     screen = game.screen;
     fontFamilies = game.fontFamilies;
     document.documentElement.style.setProperty('--fonts', fontFamilies);
+    // The terminal starts at the font it will fit at with the renderer it will most likely have:
+    // each change of font size costs the renderer a new set of glyphs.
+    webglRenderer = typeof WebglAddon === 'function';
+    KelvornControls.arrange(wholeScreenFont);
+    const area = KelvornControls.screenArea();
     terminal = new Terminal({
       cols: screen.columns,
       rows: screen.rows,
       fontFamily: fontFamilies,
-      fontSize: SMALLEST_FONT, // until fit() below
+      fontSize: fontChoice(area.width, area.height).size,
       scrollback: 0,
       cursorBlink: false,
       cursorInactiveStyle: 'none',

@@ -5,10 +5,11 @@
   'use strict';
 
   if (!('serviceWorker' in navigator) || !/^https?:$/.test(window.location.protocol)) return;
-  // Once the page has loaded, so the worker's downloads never hold up the game's start.
-  window.addEventListener('load', () => {
+  // Once the game shows (kelvorn.js says when), so that the worker's start and its downloads never
+  // hold up the first frame.
+  window.addEventListener('kelvorn-shown', () => {
     navigator.serviceWorker.register('service-worker.js').catch((error) => {
       console.warn(`Kelvorn will not play offline: ${error.message}`);
     });
-  });
+  }, { once: true });
 })();

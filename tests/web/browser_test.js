@@ -64,6 +64,28 @@ function countPasses() {
   });
 }
 
+// Keeps the font size the page makes its terminal with, in window.firstFontSize.
+function recordFirstFont() {
+  let terminalClass;
+  Object.defineProperty(window, 'Terminal', {
+    configurable: true,
+    get: () => terminalClass,
+    set(value) {
+      terminalClass = class extends value {
+        constructor(options) {
+          super(options);
+          window.firstFontSize = options.fontSize;
+        }
+      };
+    },
+  });
+}
+
+// Once the browser has drawn two more frames (and run what the page asked to run before them).
+function framesDrawn() {
+  return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));
+}
+
 // The terminal's lines as text (none before the terminal is there).
 function terminalLines() {
   const terminal = window.kelvornTerminal;
@@ -355,6 +377,21 @@ const cases = {
     await clickOn(page, 'new-game');
     await waitForText(page, 'Health');
     await assertNoErrors(page);
+  },
+
+  // Each font size the terminal takes costs its renderer a new set of glyphs: the page measures the
+  // font as the terminal does, and makes it at the size the screen then fits at.
+  starts_at_its_fitted_font: async ({ open }) => {
+    for (const viewport of [{ width: 1600, height: 1000 }, { width: 1280, height: 800 },
+      { width: 1000, height: 700 }]) {
+      const page = await open({ viewport, prelude: [[recordFirstFont]] });
+      await waitForText(page, 'Health');
+      await page.evaluate(framesDrawn);
+      const [first, fitted] = await page.evaluate(() => [window.firstFontSize, window.kelvornTerminal.options.fontSize]);
+      assert.equal(fitted, first, `${JSON.stringify(viewport)}: made at ${first} px, fitted at ${fitted} px`);
+      await assertWholePlayScreen(page);
+      await page.close();
+    }
   },
 
   resize_keeps_screen_whole: async ({ open }) => {

@@ -13,9 +13,10 @@
 //   page.setViewport({ width, height }), page.screenshot() (PNG bytes), page.close() (once or more)
 //   page.native                    the driver's own objects, for what only one engine can express
 //   engine.close()
-// Chromium: Debian's chromium through playwright-core. Firefox: Debian's firefox-esr through
-// WebDriver BiDi with puppeteer-core. WebKit: Debian's WebKitGTK, its WebDriver and MiniBrowser in
-// an X virtual framebuffer, through plain W3C WebDriver calls. No browser is ever downloaded.
+// Chromium: Debian's chromium, headless, through playwright-core. Firefox: Debian's firefox-esr
+// in an X virtual framebuffer, through WebDriver BiDi with puppeteer-core. WebKit: Debian's
+// WebKitGTK, its WebDriver and MiniBrowser in an X virtual framebuffer, through plain W3C
+// WebDriver calls. No browser is ever downloaded.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -117,8 +118,12 @@ class FirefoxPage extends Page {
 async function launchFirefox(modules) {
   needFile(FIREFOX, 'Debian\'s firefox-esr');
   const puppeteer = require(path.join(modules, 'puppeteer-core'));
+  // In a window of a virtual X display rather than headless: headless Firefox has no WebGL, and
+  // players' Firefox draws the terminal with it.
+  const xvfb = await startXvfb();
   const browser = await puppeteer.launch({
-    browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: true,
+    browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: false,
+    env: { ...process.env, DISPLAY: xvfb.display },
   });
   return {
     async open(url, { viewport, setup } = {}) {
@@ -129,7 +134,10 @@ async function launchFirefox(modules) {
       await page.native.page.goto(url);
       return page;
     },
-    close: () => browser.close(),
+    async close() {
+      await browser.close();
+      xvfb.stop();
+    },
   };
 }
 
