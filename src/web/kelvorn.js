@@ -55,16 +55,7 @@
   let screen = null;
   let fontFamilies = null;
 
-  // The WebGL renderer draws the shade characters (the fog) as a pattern of device pixels that
-  // repeats every 2 across and every 4 down: in cells of other sizes, it would show a seam at every
-  // cell's edge.
-  const SHADE_PATTERN = { width: 2, height: 4 };
   let webglRenderer = false;
-  function seamed(cell) {
-    const ratio = window.devicePixelRatio;
-    return webglRenderer && (Math.round(cell.width * ratio) % SHADE_PATTERN.width !== 0 ||
-      Math.round(cell.height * ratio) % SHADE_PATTERN.height !== 0);
-  }
   function fits(cell, width, height) {
     return cell.width * screen.columns <= width && cell.height * screen.rows <= height;
   }
@@ -99,36 +90,48 @@
     }
     return { width: lineAt100.width * size / 100, height: lineAt100.height * size / 100 };
   }
-  // The cell the terminal's renderer makes of that character: its height rounded up to whole
-  // device pixels, and in WebGL its width rounded down to them too.
-  function cellAt(size) {
-    const char = charSize(size);
+  // The WebGL renderer draws the shade characters (the fog) as a pattern of device pixels that
+  // repeats every 2 across and every 4 down. It makes a cell of whole device pixels: the
+  // character's width rounded down, its height rounded up. A little space between the characters
+  // and between the lines makes the cell a whole number of patterns; in any other cell, the fog
+  // would show a seam at every cell's edge. The DOM renderer needs no space.
+  const SHADE_PATTERN = { width: 2, height: 4 };
+  const roundUp = (value, step) => Math.ceil(value / step) * step;
+  // A font size's cell ({ width, height } in CSS pixels) and the spacing that makes it.
+  function layoutAt(fontSize) {
+    const char = charSize(fontSize);
     const ratio = window.devicePixelRatio;
-    const width = webglRenderer ? Math.floor(char.width * ratio) / ratio : char.width;
-    return { width, height: Math.ceil(char.height * ratio) / ratio };
+    const charHeight = Math.ceil(char.height * ratio);
+    if (!webglRenderer) {
+      return { fontSize, letterSpacing: 0, lineHeight: 1, cell: { width: char.width, height: charHeight / ratio } };
+    }
+    const charWidth = Math.floor(char.width * ratio);
+    const width = roundUp(charWidth, SHADE_PATTERN.width);
+    const height = roundUp(charHeight, SHADE_PATTERN.height);
+    // The renderer adds the letter spacing in device pixels, and rounds the line's height down.
+    return {
+      fontSize, letterSpacing: width - charWidth, lineHeight: (height + 0.5) / charHeight,
+      cell: { width: width / ratio, height: height / ratio },
+    };
   }
-  // The largest font size at which the whole screen fits an area without seams, by that measure
-  // (`seamless`); where no legible size is free of seams, the largest that fits; where none fits
-  // (`whole` false), the smallest legible size.
-  function fontChoice(width, height) {
+  // The layout of the largest font size at which the whole screen fits an area, by that measure
+  // (`whole`); where none does, of the smallest legible size.
+  function layoutFor(width, height) {
     const at100 = charSize(100);
     const guess = Math.min(width / (screen.columns * at100.width / 100),
       height / (screen.rows * at100.height / 100));
-    let fitting = null;
     for (let size = Math.min(LARGEST_FONT, Math.floor(guess / FONT_STEP) * FONT_STEP + 1);
       size >= SMALLEST_FONT; size -= FONT_STEP) {
-      const cell = cellAt(size);
-      if (!fits(cell, width, height)) continue;
-      if (!seamed(cell)) return { size, seamless: true, whole: true };
-      fitting = fitting || size;
+      const layout = layoutAt(size);
+      if (fits(layout.cell, width, height)) return { ...layout, whole: true };
     }
-    return { size: fitting || SMALLEST_FONT, seamless: false, whole: fitting !== null };
+    return { ...layoutAt(SMALLEST_FONT), whole: false };
   }
   // How well an area shows the whole screen, for the controls to choose where they stand: the
   // font size it shows it at, 0 where it cannot.
   function wholeScreenFont(width, height) {
-    const choice = fontChoice(width, height);
-    return choice.whole ? choice.size : 0;
+    const layout = layoutFor(width, height);
+    return layout.whole ? layout.fontSize : 0;
   }
 
   // The terminal's own cell size at the font size it has.
@@ -136,8 +139,11 @@
     const box = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
     return { width: box.width / terminal.cols, height: box.height / terminal.rows };
   }
-  function setFont(size) {
-    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
+  function setLayout({ fontSize, letterSpacing, lineHeight }) {
+    const options = terminal.options;
+    if (options.letterSpacing !== letterSpacing) options.letterSpacing = letterSpacing;
+    if (options.lineHeight !== lineHeight) options.lineHeight = lineHeight;
+    if (options.fontSize !== fontSize) options.fontSize = fontSize;
     return cellSize();
   }
 
@@ -146,11 +152,11 @@
   // glyphs); where even the smallest legible font cannot, the game gets the cells that fit and
   // shows its own size notice.
   function fitTo({ width, height }) {
-    let { size, seamless } = fontChoice(width, height);
-    let cell = setFont(size);
-    while (size > SMALLEST_FONT && (!fits(cell, width, height) || (seamless && seamed(cell)))) {
-      size -= FONT_STEP;
-      cell = setFont(size);
+    let layout = layoutFor(width, height);
+    let cell = setLayout(layout);
+    while (layout.fontSize > SMALLEST_FONT && !fits(cell, width, height)) {
+      layout = layoutAt(layout.fontSize - FONT_STEP);
+      cell = setLayout(layout);
     }
     const columns = Math.max(1, Math.min(screen.columns, Math.floor(width / cell.width)));
     const rows = Math.max(1, Math.min(screen.rows, Math.floor(height / cell.height)));
@@ -341,11 +347,14 @@
     webglRenderer = typeof WebglAddon === 'function';
     KelvornControls.arrange(wholeScreenFont);
     const area = KelvornControls.screenArea();
+    const { fontSize, letterSpacing, lineHeight } = layoutFor(area.width, area.height);
     terminal = new Terminal({
       cols: screen.columns,
       rows: screen.rows,
       fontFamily: fontFamilies,
-      fontSize: fontChoice(area.width, area.height).size,
+      fontSize,
+      letterSpacing,
+      lineHeight,
       scrollback: 0,
       cursorBlink: false,
       cursorInactiveStyle: 'none',

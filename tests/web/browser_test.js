@@ -13,6 +13,7 @@ const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
 const { builtSite, stopClock, textShown } = require('./playing.js');
+const { decodePng, assertSeamless } = require('./picture.js');
 
 const [webBuild, engineName, ...chosen] = process.argv.slice(2);
 const SITE = builtSite(webBuild);
@@ -64,8 +65,8 @@ function countPasses() {
   });
 }
 
-// Keeps the font size the page makes its terminal with, in window.firstFontSize.
-function recordFirstFont() {
+// Keeps the font size and spacing the page makes its terminal with, in window.firstLayout.
+function recordFirstLayout() {
   let terminalClass;
   Object.defineProperty(window, 'Terminal', {
     configurable: true,
@@ -74,7 +75,7 @@ function recordFirstFont() {
       terminalClass = class extends value {
         constructor(options) {
           super(options);
-          window.firstFontSize = options.fontSize;
+          window.firstLayout = [options.fontSize, options.letterSpacing, options.lineHeight];
         }
       };
     },
@@ -380,18 +381,46 @@ const cases = {
   },
 
   // Each font size the terminal takes costs its renderer a new set of glyphs: the page measures the
-  // font as the terminal does, and makes it at the size the screen then fits at.
+  // font as the terminal does, and makes it at the size (and spacing) the screen then fits at.
   starts_at_its_fitted_font: async ({ open }) => {
     for (const viewport of [{ width: 1600, height: 1000 }, { width: 1280, height: 800 },
       { width: 1000, height: 700 }]) {
-      const page = await open({ viewport, prelude: [[recordFirstFont]] });
+      const page = await open({ viewport, prelude: [[recordFirstLayout]] });
       await waitForText(page, 'Health');
       await page.evaluate(framesDrawn);
-      const [first, fitted] = await page.evaluate(() => [window.firstFontSize, window.kelvornTerminal.options.fontSize]);
-      assert.equal(fitted, first, `${JSON.stringify(viewport)}: made at ${first} px, fitted at ${fitted} px`);
+      const [first, fitted] = await page.evaluate(() => {
+        const { fontSize, letterSpacing, lineHeight } = window.kelvornTerminal.options;
+        return [window.firstLayout, [fontSize, letterSpacing, lineHeight]];
+      });
+      assert.deepEqual(fitted, first, `${JSON.stringify(viewport)}: made at ${first}, fitted at ${fitted} (size, spacing, line height)`);
       await assertWholePlayScreen(page);
       await page.close();
     }
+  },
+
+  // The WebGL renderer draws the fog, box lines and panels itself, in every engine that has WebGL.
+  draws_without_seams: async ({ open }) => {
+    const fonts = new Set();
+    for (const viewport of [{ width: 1600, height: 1000 }, { width: 1280, height: 800 },
+      { width: 1000, height: 700 }, { width: 2400, height: 1400 }]) {
+      const page = await open({ viewport });
+      await waitForText(page, 'Health');
+      await page.evaluate(framesDrawn);
+      const where = JSON.stringify(viewport);
+      const drawn = await page.evaluate(() => ({
+        webgl: document.querySelector('.xterm-screen canvas') !== null,
+        font: window.kelvornTerminal.options.fontSize,
+        box: document.querySelector('.xterm-screen').getBoundingClientRect().toJSON(),
+      }));
+      assert.ok(drawn.webgl, `${where}: the WebGL renderer draws`);
+      fonts.add(drawn.font);
+      const lines = await screen(page);
+      assertSeamless(decodePng(Buffer.from(await page.screenshot())), {
+        lines, terminal: drawn.box, mapColumns: mapColumns(lines), where,
+      });
+      await page.close();
+    }
+    assert.ok(fonts.size >= 3, `font sizes tried: ${[...fonts]}`);
   },
 
   resize_keeps_screen_whole: async ({ open }) => {

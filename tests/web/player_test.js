@@ -9,6 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
 const { builtSite, stopClock, textShown } = require('./playing.js');
+const { decodePng, assertSeamless } = require('./picture.js');
 
 const webBuild = path.resolve(process.argv[2]);
 const chosen = process.argv.slice(3);
@@ -140,56 +141,6 @@ const fed = (calls) => calls.filter((call) => call.name === 'feed').map((call) =
 
 function button(page, name) {
   return page.getByRole('button', { name, exact: true });
-}
-
-// A screenshot's pixels: { width, height, at(x, y) -> [r, g, b] }, decoded by the browser.
-async function pixels(page, clip) {
-  const png = await page.screenshot({ clip });
-  const decoder = await page.context().newPage();
-  const { width, height, data } = await decoder.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(bitmap, 0, 0);
-    const image = context.getImageData(0, 0, bitmap.width, bitmap.height);
-    return { width: image.width, height: image.height, data: Array.from(image.data) };
-  }, png.toString('base64'));
-  await decoder.close();
-  return {
-    width,
-    height,
-    at: (x, y) => data.slice((y * width + x) * 4, (y * width + x) * 4 + 3),
-  };
-}
-
-const sameColour = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 8);
-
-// The smallest shift along x (or y) that maps the picture onto itself, up to `limit`.
-function period(picture, axis, limit) {
-  const [across, along] = axis === 'x' ? [picture.width, picture.height] : [picture.height, picture.width];
-  const at = (a, b) => (axis === 'x' ? picture.at(a, b) : picture.at(b, a));
-  for (let shift = 1; shift <= limit; shift += 1) {
-    let repeats = true;
-    for (let b = 0; b < along && repeats; b += 1) {
-      for (let a = 0; a + shift < across && repeats; a += 1) {
-        repeats = sameColour(at(a, b), at(a + shift, b));
-      }
-    }
-    if (repeats) return shift;
-  }
-  return null;
-}
-
-// A rectangle of cells that all show `symbol`, `columns` x `rows`, within the map.
-function blockOf(lines, symbol, columns, rows) {
-  for (let row = 0; row + rows <= lines.length; row += 1) {
-    for (let column = 0; column + columns <= MAP_COLUMNS; column += 1) {
-      const all = lines.slice(row, row + rows).every((line) => [...line].slice(column, column + columns).every((c) => c === symbol));
-      if (all) return { row, column };
-    }
-  }
-  return null;
 }
 
 // A name in a WebAssembly module: its length, then its bytes.
@@ -418,46 +369,9 @@ const cases = [
         const size = JSON.stringify(device.viewport);
         assert.equal(await page.locator('.xterm-screen canvas').count() > 0, true, `${size}: the WebGL renderer draws`);
         fonts.add(await page.evaluate(() => kelvornTerminal.options.fontSize));
-        const terminal = await terminalBox(page);
-        const cell = { width: terminal.width / 120, height: terminal.height / 43 };
-        const lines = await screen(page);
-
-        // A block of fog repeats by less than a cell: no cell's edge shows in it.
-        const fog = blockOf(lines, '▒', 6, 4);
-        assert.ok(fog, `${size}: no block of fog on the map`);
-        const picture = await pixels(page, {
-          x: terminal.x + fog.column * cell.width, y: terminal.y + fog.row * cell.height,
-          width: 6 * cell.width, height: 4 * cell.height,
+        assertSeamless(decodePng(await page.screenshot()), {
+          lines: await screen(page), terminal: await terminalBox(page), mapColumns: MAP_COLUMNS, where: size,
         });
-        const across = period(picture, 'x', cell.width);
-        const down = period(picture, 'y', cell.height);
-        assert.ok(across !== null && across < cell.width, `${size}: the fog repeats across every ${across} px, a cell is ${cell.width}`);
-        assert.ok(down !== null && down < cell.height, `${size}: the fog repeats down every ${down} px, a cell is ${cell.height}`);
-        assert.ok(!sameColour(picture.at(0, 0), picture.at(1, 0)) || !sameColour(picture.at(0, 0), picture.at(0, 1)),
-          `${size}: the fog shows no pattern`);
-
-        // The panels' title lines run unbroken from cell to cell.
-        for (const row of [0, 22]) {
-          const column = [...lines[row]].indexOf('─', MAP_COLUMNS);
-          const line = await pixels(page, {
-            x: terminal.x + column * cell.width, y: terminal.y + row * cell.height,
-            width: 4 * cell.width, height: cell.height,
-          });
-          const lit = (y) => [...Array(line.width).keys()].every((x) => sameColour(line.at(x, y), [0xee, 0xee, 0xec]));
-          assert.ok([...Array(line.height).keys()].some(lit), `${size}: the line in row ${row} has gaps`);
-        }
-
-        // Every row of the panels ends at the screen's right edge.
-        const edge = await pixels(page, {
-          x: terminal.x + terminal.width - cell.width, y: terminal.y, width: cell.width + 4, height: terminal.height,
-        });
-        const ends = new Set(lines.map((_, row) => {
-          const y = Math.floor((row + 0.5) * cell.height);
-          let x = edge.width - 1;
-          while (x > 0 && sameColour(edge.at(x, y), [0, 0, 0])) x -= 1;
-          return x;
-        }));
-        assert.deepEqual([...ends], [Math.round(cell.width) - 1], `${size}: the panels' rows end at ${[...ends]}`);
         await page.context().close();
       }
       assert.ok(fonts.size >= 4, `font sizes tried: ${[...fonts]}`);
