@@ -1,15 +1,16 @@
 // The floor the page's start is measured against: the same terminal emulator with the same
 // renderer, set up as the page sets it up, writing one static frame, no module. The frame (the
 // game's first), the screen's size, the modes and the fonts come from the module through frame.js,
-// which measure.js writes, with the font size the page chose in the same engine and window.
+// which measure.js writes, with the font size and spacing (`layout`) the page chose in the same
+// engine and window.
 (function () {
   'use strict';
-  const { frame, screen, modes, fontFamilies, fontSize } = window.FLOOR;
+  const { frame, screen, modes, fontFamilies, layout } = window.FLOOR;
   const terminal = new Terminal({
     cols: screen.columns,
     rows: screen.rows,
     fontFamily: fontFamilies,
-    fontSize,
+    ...layout,
     scrollback: 0,
     cursorBlink: false,
     cursorInactiveStyle: 'none',

@@ -2,7 +2,8 @@
 // everything served from 127.0.0.1, each run in a fresh context, medians of RUNS runs:
 //   - navigation start to the first play frame in the terminal's buffer, beside a floor page in
 //     the same engine: the same xterm.js and renderer writing the game's first frame at the font
-//     size the page chose in that engine and window (so both draw the same pixels), no WebAssembly;
+//     size and spacing the page chose in that engine and window (so both draw the same pixels),
+//     no WebAssembly;
 //   - a key's keydown to the terminal write it causes;
 //   - terminal writes while the game idles;
 //   - the gzipped size of everything the page loads, the module on its own (the same in every
@@ -87,10 +88,13 @@ async function measureEngine(name, server, writeFloorFacts) {
   let loaded = null;
   try {
     // The page once, which warms the browser's own start-up out of the first measurement, and
-    // tells the font size the floor then draws at.
+    // tells the font size and spacing the floor then draws at.
     const warm = await firstFrameOf(engine, visit());
-    results.fontSize = await warm.page.evaluate(() => window.kelvornTerminal.options.fontSize);
-    writeFloorFacts(results.fontSize);
+    results.layout = await warm.page.evaluate(() => {
+      const { fontSize, letterSpacing, lineHeight } = window.kelvornTerminal.options;
+      return { fontSize, letterSpacing, lineHeight };
+    });
+    writeFloorFacts(results.layout);
     await warm.page.close();
     for (let run = 0; run < RUNS; run += 1) {
       const floorRun = await firstFrameOf(engine, visit('floor/'));
@@ -132,7 +136,7 @@ function report(name, results) {
   // Each run's page against the floor loaded just before it, which shared its moment's load.
   const ownRatio = median(results.page.map((time, run) => time / results.floor[run]));
   console.log(`  first play frame in the buffer: ${ms(pageFrame)}; floor page at the page's font` +
-    ` (${results.fontSize} px): ${ms(floorFrame)}` +
+    ` (${results.layout.fontSize} px): ${ms(floorFrame)}` +
     ` (${(pageFrame / floorFrame).toFixed(2)} x, each run against its own floor ${ownRatio.toFixed(2)} x;` +
     ' goal <= 1.2 x)');
   console.log(`  keydown to terminal write: median ${ms(median(keys))},` +
@@ -171,8 +175,8 @@ function reportSizes(loaded) {
   const floor = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-floor-'));
   fs.copyFileSync(path.join(__dirname, 'floor.html'), path.join(floor, 'index.html'));
   fs.copyFileSync(path.join(__dirname, 'floor.js'), path.join(floor, 'floor.js'));
-  const writeFloorFacts = (fontSize) => fs.writeFileSync(path.join(floor, 'frame.js'),
-    `window.FLOOR = ${JSON.stringify({ ...floorFacts, fontSize })};\n`);
+  const writeFloorFacts = (layout) => fs.writeFileSync(path.join(floor, 'frame.js'),
+    `window.FLOOR = ${JSON.stringify({ ...floorFacts, layout })};\n`);
   // The page's own terminal files, as the build staged them before their names were hashed.
   for (const file of ['xterm.js', 'xterm-webgl.js', 'xterm.css', 'kelvorn.css']) {
     fs.copyFileSync(path.join(webBuild, 'stage', file), path.join(floor, file));

@@ -65,7 +65,12 @@
   // one line of the font at 100 px, scaled.
   let measureContext;
   let lineAt100 = null;
+  const charSizes = new Map(); // by font size: a fit asks for the same few again and again
   function charSize(size) {
+    if (!charSizes.has(size)) charSizes.set(size, measureChar(size));
+    return charSizes.get(size);
+  }
+  function measureChar(size) {
     if (measureContext === undefined) {
       try {
         measureContext = new OffscreenCanvas(1, 1).getContext('2d');
@@ -110,22 +115,25 @@
     const height = roundUp(charHeight, SHADE_PATTERN.height);
     // The renderer adds the letter spacing in device pixels, and rounds the line's height down.
     return {
-      fontSize, letterSpacing: width - charWidth, lineHeight: (height + 0.5) / charHeight,
+      fontSize,
+      letterSpacing: width - charWidth,
+      lineHeight: height === charHeight ? 1 : (height + 0.5) / charHeight,
       cell: { width: width / ratio, height: height / ratio },
     };
   }
   // The layout of the largest font size at which the whole screen fits an area, by that measure
-  // (`whole`); where none does, of the smallest legible size.
+  // (`whole`); where none does, of the smallest legible size. A cell never shrinks as the font
+  // grows: the sizes are halved down to the largest that fits.
   function layoutFor(width, height) {
-    const at100 = charSize(100);
-    const guess = Math.min(width / (screen.columns * at100.width / 100),
-      height / (screen.rows * at100.height / 100));
-    for (let size = Math.min(LARGEST_FONT, Math.floor(guess / FONT_STEP) * FONT_STEP + 1);
-      size >= SMALLEST_FONT; size -= FONT_STEP) {
-      const layout = layoutAt(size);
-      if (fits(layout.cell, width, height)) return { ...layout, whole: true };
+    const sizeAt = (step) => SMALLEST_FONT + step * FONT_STEP;
+    if (!fits(layoutAt(SMALLEST_FONT).cell, width, height)) return { ...layoutAt(SMALLEST_FONT), whole: false };
+    let [fitting, tooLarge] = [0, (LARGEST_FONT - SMALLEST_FONT) / FONT_STEP + 1];
+    while (tooLarge - fitting > 1) {
+      const step = Math.floor((fitting + tooLarge) / 2);
+      if (fits(layoutAt(sizeAt(step)).cell, width, height)) fitting = step;
+      else tooLarge = step;
     }
-    return { ...layoutAt(SMALLEST_FONT), whole: false };
+    return { ...layoutAt(sizeAt(fitting)), whole: true };
   }
   // How well an area shows the whole screen, for the controls to choose where they stand: the
   // font size it shows it at, 0 where it cannot.
@@ -386,8 +394,9 @@
     };
     document.addEventListener('mouseup', keepFocus);
     window.addEventListener('focus', keepFocus);
-    // The font was chosen by measure: the terminal itself checks it once the first frame is out.
-    requestAnimationFrame(guarded(refit));
+    // The font was chosen by measure: the terminal itself checks it again once a game shows, out of
+    // the way of its first frame.
+    window.addEventListener('kelvorn-shown', guarded(refit));
     newGameButton.addEventListener('click', guarded(newGame));
     document.addEventListener('keydown', guarded(takeOfferOnEnter));
     document.addEventListener('visibilitychange', guarded(resumeWhenShown));
