@@ -12,7 +12,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
-const { builtSite, stopClock, textShown } = require('./playing.js');
+const { BROKEN_MODULES, ENGINE_WORDS, builtSite, stopClock, textShown } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
 const [webBuild, engineName, ...chosen] = process.argv.slice(2);
@@ -354,6 +354,21 @@ const cases = {
     },
   },
 
+  // Wherever the focus went (Tab, a click beside the screen), the game's keys reach the game.
+  keys_after_tab_and_click: async ({ open }) => {
+    const page = await open();
+    await waitForText(page, 'Health');
+    await page.press('Tab');
+    await page.press('Tab');
+    await page.press('v');
+    await waitForText(page, VERSION_LINE);
+    await page.click(3, 997);
+    await page.press('Tab');
+    await page.press('q');
+    await waitForText(page, 'Game ended');
+    await assertNoErrors(page);
+  },
+
   end_and_new_game: async ({ open }) => {
     const page = await open();
     await waitForText(page, 'Health');
@@ -474,19 +489,21 @@ const cases = {
     await waitForText(blank, ' Unknown ');
   },
 
-  missing_module: async ({ open }) => {
+  broken_module: async ({ open }) => {
     const message = (page) => page.waitFor(() => {
       const element = document.getElementById('message');
       return !element.hidden && element.textContent;
     });
-    const gone = await open({ replace: [{ file: /\.wasm$/, status: 404, body: 'gone' }] });
-    assert.match(await message(gone), /could not be loaded/);
-    await gone.close();
-    const broken = await open({
-      replace: [{ file: /\.wasm$/, status: 200, type: 'application/wasm', body: 'not a module' }],
-    });
-    assert.match(await message(broken), /could not be loaded/);
-    await broken.close();
+    // Each failure in the player's words, none of the engine's, with a way to try again.
+    for (const { what, status, body, words } of BROKEN_MODULES) {
+      const page = await open({ replace: [{ file: /\.wasm$/, status, type: 'application/wasm', body }] });
+      const sentence = await message(page);
+      assert.match(sentence, /^Kelvorn could not be loaded: /, `${what}: ${sentence}`);
+      assert.match(sentence, words, `${what}: ${sentence}`);
+      assert.doesNotMatch(sentence, ENGINE_WORDS, `${what}: the engine's words: ${sentence}`);
+      assert.ok(await page.evaluate(elementShown, 'try-again'), `${what}: no way to try again`);
+      await page.close();
+    }
     const none = await open({ prelude: [[() => { delete window.WebAssembly; }]] });
     assert.match(await message(none), /needs WebAssembly/);
   },

@@ -8,7 +8,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
-const { builtSite, stopClock, textShown } = require('./playing.js');
+const { BROKEN_MODULES, ENGINE_WORDS, builtSite, stopClock, textShown } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
 const webBuild = path.resolve(process.argv[2]);
@@ -141,11 +141,6 @@ const fed = (calls) => calls.filter((call) => call.name === 'feed').map((call) =
 
 function button(page, name) {
   return page.getByRole('button', { name, exact: true });
-}
-
-// A name in a WebAssembly module: its length, then its bytes.
-function name(text) {
-  return [text.length, ...Buffer.from(text)];
 }
 
 // WCAG's contrast ratio of two #rrggbb colours.
@@ -500,15 +495,7 @@ const cases = [
       await page.context().close();
 
       // Each failure in plain words, none of the engine's, and a way to try again.
-      // A module whose one import, a memory from WASI, the page does not give.
-      const imports = [0x01, ...name('wasi_snapshot_preview1'), ...name('memory'), 0x02, 0x00, 0x01];
-      const UNLINKABLE = Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x02, imports.length, ...imports]);
-      const failures = [
-        { what: 'missing', status: 404, body: 'gone', words: /did not arrive/ },
-        { what: 'corrupt', status: 200, body: Buffer.from('not a module at all'), words: /damaged/ },
-        { what: 'unlinkable', status: 200, body: UNLINKABLE, words: /does not fit this page/ },
-      ];
-      for (const { what, status, body, words } of failures) {
+      for (const { what, status, body, words } of BROKEN_MODULES) {
         let broken = true;
         const failing = await open(browser, DESKTOP, {
           setup: (p) => p.route('**/kelvorn.*.wasm', (route) => (broken
@@ -520,7 +507,7 @@ const cases = [
         const sentence = await message.textContent();
         assert.match(sentence, /^Kelvorn could not be loaded: /, `${what}: ${sentence}`);
         assert.match(sentence, words, `${what}: ${sentence}`);
-        assert.doesNotMatch(sentence, /magic|WebAssembly|import|404|expected/i, `${what}: the engine's words: ${sentence}`);
+        assert.doesNotMatch(sentence, ENGINE_WORDS, `${what}: the engine's words: ${sentence}`);
         assert.ok(await failing.locator('#loading').isHidden(), `${what}: still loading`);
         broken = false;
         await button(failing, 'Try again').click();

@@ -1,5 +1,5 @@
-// What the hosting, one-file and release tests share: the built site or the reason it is not
-// there, a browser, and the one check that a page plays.
+// What the browser tests share: the built site or the reason it is not there, a browser, the one
+// check that a page plays, and the modules that cannot load.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -23,6 +23,24 @@ function launch(webBuild) {
   const { chromium } = require(path.resolve(webBuild, 'npm/node_modules/playwright-core'));
   return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
 }
+
+// A name in a WebAssembly module: its length, then its bytes.
+function name(text) {
+  return [text.length, ...Buffer.from(text)];
+}
+// A module whose one import, a memory from WASI, the page does not give.
+const imports = [0x01, ...name('wasi_snapshot_preview1'), ...name('memory'), 0x02, 0x00, 0x01];
+const UNLINKABLE = Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x02, imports.length, ...imports]);
+
+// The ways the module can fail to load, what the server answers for it, and the words the page
+// says each in.
+const BROKEN_MODULES = [
+  { what: 'missing', status: 404, body: 'gone', words: /did not arrive/ },
+  { what: 'corrupt', status: 200, body: Buffer.from('not a module at all'), words: /damaged/ },
+  { what: 'unlinkable', status: 200, body: UNLINKABLE, words: /does not fit this page/ },
+];
+// What an engine's own message says, which the page's sentence must not.
+const ENGINE_WORDS = /magic|WebAssembly|import|404|expected/i;
 
 // Run in the page: whether a line of its terminal holds `wanted`.
 function textShown(wanted) {
@@ -80,4 +98,4 @@ async function playsAt(browser, url) {
   return asked;
 }
 
-module.exports = { textShown, builtSite, launch, waitForText, stopClock, plays, playsAt };
+module.exports = { BROKEN_MODULES, ENGINE_WORDS, textShown, builtSite, launch, waitForText, stopClock, plays, playsAt };
