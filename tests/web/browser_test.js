@@ -12,7 +12,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
-const { BROKEN_MODULES, ENGINE_WORDS, builtSite, stopClock, textShown } = require('./playing.js');
+const { BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, stopClock, textShown } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
 const [webBuild, engineName, ...chosen] = process.argv.slice(2);
@@ -38,31 +38,6 @@ function collectErrors() {
     keep(values.join(' '));
     consoleError.apply(console, values);
   };
-}
-
-// Counts the passes the page runs, in window.passes, through its own loader.
-function countPasses() {
-  let real;
-  Object.defineProperty(window, 'KelvornModule', {
-    configurable: true,
-    get: () => real,
-    set(module) {
-      real = {
-        ...module,
-        async load(...values) {
-          const game = await module.load(...values);
-          const step = game.step.bind(game);
-          window.passes = 0;
-          game.step = (now) => {
-            const ran = step(now);
-            if (ran) window.passes += 1;
-            return ran;
-          };
-          return game;
-        },
-      };
-    },
-  });
 }
 
 // Keeps the font size and spacing the page makes its terminal with, in window.firstLayout.
@@ -323,11 +298,11 @@ const cases = {
   no_burst_after_background: {
     ...CLOCK,
     run: async ({ open }) => {
-      const page = await open({ prelude: [[countPasses]], setup: ({ context }) => context.clock.install() });
+      const page = await open({ prelude: [[logModuleCalls]], setup: ({ context }) => context.clock.install() });
       await waitForText(page, 'Health');
       const { clock } = page.native.page;
       await stopClock(page.native.page);
-      const passes = () => page.evaluate(() => window.passes);
+      const passes = () => page.evaluate(() => window.moduleCalls.filter((call) => call.name === 'step' && call.result).length);
       // A tab in the background for a minute, whose timer fires once on its return: one pass.
       const before = await passes();
       await clock.fastForward(60000);

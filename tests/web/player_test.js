@@ -8,7 +8,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
-const { BROKEN_MODULES, ENGINE_WORDS, builtSite, stopClock, textShown } = require('./playing.js');
+const { BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, stopClock, textShown } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
 const webBuild = path.resolve(process.argv[2]);
@@ -38,34 +38,6 @@ const BUTTONS = [
   { name: 'Show the version', bytes: 'v' },
   { name: 'Quit', bytes: 'q' },
 ];
-
-// Installed before the page's scripts: every call into the loaded module is logged in
-// window.moduleCalls as { name, data (fed text), result }.
-function logModuleCalls() {
-  let real;
-  Object.defineProperty(window, 'KelvornModule', {
-    configurable: true,
-    get: () => real,
-    set(module) {
-      real = {
-        ...module,
-        async load(...values) {
-          const game = await module.load(...values);
-          window.moduleCalls = [];
-          for (const name of ['start', 'resize', 'feed', 'step', 'deadline', 'over', 'render']) {
-            const call = game[name].bind(game);
-            game[name] = (...args) => {
-              const result = call(...args);
-              window.moduleCalls.push({ name, data: name === 'feed' ? String(args[0]) : null, result });
-              return result;
-            };
-          }
-          return game;
-        },
-      };
-    },
-  });
-}
 
 // The terminal's lines as text.
 function screen(page) {

@@ -1,5 +1,6 @@
 // What the browser tests share: the built site or the reason it is not there, a browser, the one
-// check that a page plays, and the modules that cannot load.
+// check that a page plays, the log of the page's calls into the module, and the modules that
+// cannot load.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -41,6 +42,34 @@ const BROKEN_MODULES = [
 ];
 // What an engine's own message says, which the page's sentence must not.
 const ENGINE_WORDS = /magic|WebAssembly|import|404|expected/i;
+
+// Run in the page before its scripts: every call into the loaded module is logged in
+// window.moduleCalls as { name, data (fed text), result }.
+function logModuleCalls() {
+  let real;
+  Object.defineProperty(window, 'KelvornModule', {
+    configurable: true,
+    get: () => real,
+    set(module) {
+      real = {
+        ...module,
+        async load(...values) {
+          const game = await module.load(...values);
+          window.moduleCalls = [];
+          for (const name of ['start', 'resize', 'feed', 'step', 'deadline', 'over', 'render']) {
+            const call = game[name].bind(game);
+            game[name] = (...args) => {
+              const result = call(...args);
+              window.moduleCalls.push({ name, data: name === 'feed' ? String(args[0]) : null, result });
+              return result;
+            };
+          }
+          return game;
+        },
+      };
+    },
+  });
+}
 
 // Run in the page: whether a line of its terminal holds `wanted`.
 function textShown(wanted) {
@@ -98,4 +127,4 @@ async function playsAt(browser, url) {
   return asked;
 }
 
-module.exports = { BROKEN_MODULES, ENGINE_WORDS, textShown, builtSite, launch, waitForText, stopClock, plays, playsAt };
+module.exports = { BROKEN_MODULES, ENGINE_WORDS, logModuleCalls, textShown, builtSite, launch, waitForText, stopClock, plays, playsAt };
