@@ -24,6 +24,7 @@ const engines = process.argv.length > 4 ? process.argv.slice(4) : ENGINES;
 const site = path.join(webBuild, 'site');
 const VIEWPORT = { width: 1600, height: 1000 };
 const IDLE_MS = 2000;
+const SETTLE_MS = 500;
 const KEYS = ['ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'v', 'v'];
 
 // Run before any script of the page: stamps the first write whose parsing leaves "Health" in the
@@ -96,11 +97,12 @@ async function measureEngine(name, server, writeFloorFacts) {
     });
     writeFloorFacts(results.layout);
     await warm.page.close();
-    for (let run = 0; run < RUNS; run += 1) {
-      const floorRun = await firstFrameOf(engine, visit('floor/'));
-      results.floor.push(floorRun.time);
-      await floorRun.page.close();
-
+    const floor = async () => {
+      const { page, time } = await firstFrameOf(engine, visit('floor/'));
+      results.floor.push(time);
+      await page.close();
+    };
+    const game = async () => {
       const url = visit();
       const { page, time } = await firstFrameOf(engine, url);
       loaded = loaded || server.requested(url);
@@ -118,6 +120,14 @@ async function measureEngine(name, server, writeFloorFacts) {
       }
       results.keyToWrite.push(...(await page.evaluate(() => window.measure.keyToWrite)));
       await page.close();
+    };
+    // The floor first in one run, the page first in the next; each load waits until the browser
+    // has put the last page away, so neither inherits the other's clearing up.
+    for (let run = 0; run < RUNS; run += 1) {
+      for (const load of run % 2 === 0 ? [floor, game] : [game, floor]) {
+        await load();
+        await sleep(SETTLE_MS);
+      }
     }
   } finally {
     await engine.close();
@@ -133,7 +143,7 @@ function report(name, results) {
     console.log(JSON.stringify({ page: results.page.map(Math.round), floor: results.floor.map(Math.round) }));
   }
   console.log(`${name}, medians of ${RUNS} runs, each in a fresh context:`);
-  // Each run's page against the floor loaded just before it, which shared its moment's load.
+  // Each run's page against the floor loaded beside it, which shared its moment's load.
   const ownRatio = median(results.page.map((time, run) => time / results.floor[run]));
   console.log(`  first play frame in the buffer: ${ms(pageFrame)}; floor page at the page's font` +
     ` (${results.layout.fontSize} px): ${ms(floorFrame)}` +
