@@ -55,7 +55,7 @@
   let screen = null;
   let fontFamilies = null;
 
-  let webglRenderer = false;
+  let webglRenderer = false; // whether the WebGL renderer draws (useWebgl below)
   function fits(cell, width, height) {
     return cell.width * screen.columns <= width && cell.height * screen.rows <= height;
   }
@@ -123,7 +123,7 @@
   }
   // The layout of the largest font size at which the whole screen fits an area, by that measure
   // (`whole`); where none does, of the smallest legible size. A cell never shrinks as the font
-  // grows: the sizes are halved down to the largest that fits.
+  // grows, so the range of sizes is halved until only the largest that fits is left.
   function layoutFor(width, height) {
     const sizeAt = (step) => SMALLEST_FONT + step * FONT_STEP;
     if (!fits(layoutAt(SMALLEST_FONT).cell, width, height)) return { ...layoutAt(SMALLEST_FONT), whole: false };
