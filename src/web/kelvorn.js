@@ -61,10 +61,9 @@
   }
 
   // A character's size at a font size, measured as the terminal measures it: a "W"'s advance and
-  // the font's ascent and descent, on a canvas. Where the browser has no canvas outside the page,
-  // one line of the font at 100 px, scaled.
+  // the font's ascent and descent on a canvas, or where the browser has no canvas outside the
+  // page, a line of "W"s on the page.
   let measureContext;
-  let lineAt100 = null;
   const charSizes = new Map(); // by font size: a fit asks for the same few again and again
   function charSize(size) {
     if (!charSizes.has(size)) charSizes.set(size, measureChar(size));
@@ -83,17 +82,15 @@
       const metrics = measureContext.measureText('W');
       return { width: metrics.width, height: metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent };
     }
-    if (!lineAt100) {
-      const probe = document.createElement('span');
-      probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px;' +
-        `font-family:${fontFamilies}`;
-      probe.textContent = 'W'.repeat(screen.columns);
-      document.body.appendChild(probe);
-      const box = probe.getBoundingClientRect();
-      probe.remove();
-      lineAt100 = { width: box.width / screen.columns, height: box.height };
-    }
-    return { width: lineAt100.width * size / 100, height: lineAt100.height * size / 100 };
+    const LINE = 32;
+    const probe = document.createElement('span');
+    probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font-kerning:none;font-size:${size}px;` +
+      `font-family:${fontFamilies}`;
+    probe.textContent = 'W'.repeat(LINE);
+    document.body.appendChild(probe);
+    const measured = { width: probe.offsetWidth / LINE, height: probe.offsetHeight };
+    probe.remove();
+    return measured;
   }
   // The WebGL renderer draws the shade characters (the fog) as a pattern of device pixels that
   // repeats every 2 across and every 4 down. It makes a cell of whole device pixels: the

@@ -28,17 +28,30 @@ function decodePng(png) {
   const stride = width * channels;
   const raw = zlib.inflateSync(Buffer.concat(data));
   const image = Buffer.alloc(stride * height);
+  // Each line names how its bytes were predicted from the pixel to the left, above, and above left.
+  const paeth = (left, up, upLeft) => {
+    const guess = left + up - upLeft;
+    const [toLeft, toUp, toUpLeft] = [Math.abs(guess - left), Math.abs(guess - up), Math.abs(guess - upLeft)];
+    if (toLeft <= toUp && toLeft <= toUpLeft) return left;
+    return toUp <= toUpLeft ? up : upLeft;
+  };
+  const predictors = [
+    () => 0,
+    (left) => left,
+    (left, up) => up,
+    (left, up) => (left + up) >> 1,
+    paeth,
+  ];
   for (let y = 0; y < height; y += 1) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const predict = predictors[raw[y * (stride + 1)]];
+    const line = y * (stride + 1) + 1;
+    const here = y * stride;
+    const above = here - stride;
     for (let i = 0; i < stride; i += 1) {
-      const left = i >= channels ? image[y * stride + i - channels] : 0;
-      const up = y > 0 ? image[(y - 1) * stride + i] : 0;
-      const upLeft = y > 0 && i >= channels ? image[(y - 1) * stride + i - channels] : 0;
-      const guess = left + up - upLeft;
-      const paeth = [left, up, upLeft].sort((a, b) => Math.abs(guess - a) - Math.abs(guess - b))[0];
-      const predicted = [0, left, up, (left + up) >> 1, paeth][filter];
-      image[y * stride + i] = (line[i] + predicted) & 0xff;
+      const left = i >= channels ? image[here + i - channels] : 0;
+      const up = y > 0 ? image[above + i] : 0;
+      const upLeft = y > 0 && i >= channels ? image[above + i - channels] : 0;
+      image[here + i] = (raw[line + i] + predict(left, up, upLeft)) & 0xff;
     }
   }
   return { width, height, at: (x, y) => [...image.subarray((y * width + x) * channels, (y * width + x) * channels + 3)] };
