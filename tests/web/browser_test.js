@@ -12,7 +12,9 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
-const { BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, stopClock, textShown } = require('./playing.js');
+const {
+  BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, onWebglPage, pictureSettled, stopClock, textShown, watchPicture,
+} = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
 const [webBuild, engineName, ...chosen] = process.argv.slice(2);
@@ -55,11 +57,6 @@ function recordFirstLayout() {
       };
     },
   });
-}
-
-// Once the browser has drawn two more frames (and run what the page asked to run before them).
-function framesDrawn() {
-  return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));
 }
 
 // The terminal's lines as text (none before the terminal is there).
@@ -377,7 +374,7 @@ const cases = {
       { width: 1000, height: 700 }]) {
       const page = await open({ viewport, prelude: [[recordFirstLayout]] });
       await waitForText(page, 'Health');
-      await page.evaluate(framesDrawn);
+      await page.evaluate(pictureSettled);
       const [first, fitted] = await page.evaluate(() => {
         const { fontSize, letterSpacing, lineHeight } = window.kelvornTerminal.options;
         return [window.firstLayout, [fontSize, letterSpacing, lineHeight]];
@@ -393,22 +390,22 @@ const cases = {
     const fonts = new Set();
     for (const viewport of [{ width: 1600, height: 1000 }, { width: 1280, height: 800 },
       { width: 1000, height: 700 }, { width: 2400, height: 1400 }]) {
-      const page = await open({ viewport });
-      await waitForText(page, 'Health');
-      await page.evaluate(framesDrawn);
       const where = JSON.stringify(viewport);
-      const drawn = await page.evaluate(() => ({
-        webgl: document.querySelector('.xterm-screen canvas') !== null,
-        font: window.kelvornTerminal.options.fontSize,
-        box: document.querySelector('.xterm-screen').getBoundingClientRect().toJSON(),
-      }));
-      assert.ok(drawn.webgl, `${where}: the WebGL renderer draws`);
-      fonts.add(drawn.font);
-      const lines = await screen(page);
-      assertSeamless(decodePng(Buffer.from(await page.screenshot())), {
-        lines, terminal: drawn.box, mapColumns: mapColumns(lines), where,
+      await onWebglPage({ open: () => open({ viewport }), close: (page) => page.close(), where }, async (page) => {
+        await waitForText(page, 'Health');
+        await page.evaluate(pictureSettled);
+        const drawn = await page.evaluate(() => ({
+          webgl: document.querySelector('.xterm-screen canvas') !== null,
+          font: window.kelvornTerminal.options.fontSize,
+          box: document.querySelector('.xterm-screen').getBoundingClientRect().toJSON(),
+        }));
+        assert.ok(drawn.webgl, `${where}: the WebGL renderer draws`);
+        fonts.add(drawn.font);
+        const lines = await screen(page);
+        assertSeamless(decodePng(Buffer.from(await page.screenshot())), {
+          lines, terminal: drawn.box, mapColumns: mapColumns(lines), where,
+        });
       });
-      await page.close();
     }
     assert.ok(fonts.size >= 3, `font sizes tried: ${[...fonts]}`);
   },
@@ -491,7 +488,7 @@ async function runCase(engine, server, name, run) {
   const pages = [];
   // A page of the site, through a visit of its own; or, given an address, that page as it is.
   const open = async ({ query = '', viewport = { width: 1600, height: 1000 }, prelude = [], replace, setup, address } = {}) => {
-    const url = address || server.visit({ prelude: [[collectErrors], ...prelude], replace }) + query;
+    const url = address || server.visit({ prelude: [[collectErrors], [watchPicture], ...prelude], replace }) + query;
     const page = await engine.open(url, { viewport, setup });
     pages.push(page);
     return page;

@@ -8,7 +8,9 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
-const { BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, stopClock, textShown } = require('./playing.js');
+const {
+  BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, onWebglPage, pictureSettled, stopClock, textShown, watchPicture,
+} = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
 const webBuild = path.resolve(process.argv[2]);
@@ -86,6 +88,7 @@ async function open(browser, device, { clock = false, setup } = {}) {
   const context = await browser.newContext(device);
   if (clock) await context.clock.install();
   await context.addInitScript(logModuleCalls);
+  await context.addInitScript(watchPicture);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));
@@ -332,14 +335,16 @@ const cases = [
       const sizes = [PHONE, TABLET_UPRIGHT, TABLET, LAPTOP, DESKTOP, { viewport: { width: 2400, height: 1500 } }];
       const fonts = new Set();
       for (const device of sizes) {
-        const page = await openGame(browser, device);
         const size = JSON.stringify(device.viewport);
-        assert.equal(await page.locator('.xterm-screen canvas').count() > 0, true, `${size}: the WebGL renderer draws`);
-        fonts.add(await page.evaluate(() => kelvornTerminal.options.fontSize));
-        assertSeamless(decodePng(await page.screenshot()), {
-          lines: await screen(page), terminal: await terminalBox(page), mapColumns: MAP_COLUMNS, where: size,
+        const open = () => openGame(browser, device);
+        await onWebglPage({ open, close: (page) => page.context().close(), where: size }, async (page) => {
+          await page.evaluate(pictureSettled);
+          assert.equal(await page.locator('.xterm-screen canvas').count() > 0, true, `${size}: the WebGL renderer draws`);
+          fonts.add(await page.evaluate(() => kelvornTerminal.options.fontSize));
+          assertSeamless(decodePng(await page.screenshot()), {
+            lines: await screen(page), terminal: await terminalBox(page), mapColumns: MAP_COLUMNS, where: size,
+          });
         });
-        await page.context().close();
       }
       assert.ok(fonts.size >= 4, `font sizes tried: ${[...fonts]}`);
     },

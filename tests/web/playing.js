@@ -71,6 +71,43 @@ function logModuleCalls() {
   });
 }
 
+// Run in the page before its scripts: counts the games shown (`kelvorn-shown`) and the WebGL
+// contexts lost. A machine under load can take a page's WebGL context away; the page then draws
+// without WebGL, as it should, and a test of the WebGL picture tries a fresh page.
+function watchPicture() {
+  window.gamesShown = 0;
+  window.webglContextsLost = 0;
+  window.addEventListener('kelvorn-shown', () => { window.gamesShown += 1; });
+  window.addEventListener('webglcontextlost', () => { window.webglContextsLost += 1; }, true);
+}
+
+// Run in the page: resolves once a game has shown and two frames were drawn since (when a game
+// shows, the page checks its font on the terminal itself).
+function pictureSettled() {
+  return new Promise((done) => {
+    const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+    if (window.gamesShown > 0) drawn();
+    else window.addEventListener('kelvorn-shown', () => setTimeout(drawn), { once: true });
+  });
+}
+
+// Runs `check(page)` on a page that `open()` gives, and `close(page)` after; where the check
+// failed on a page that lost its WebGL context, again on a fresh page (three pages at most).
+async function onWebglPage({ open, close, where }, check) {
+  for (let tries = 1; ; tries += 1) {
+    const page = await open();
+    try {
+      return await check(page);
+    } catch (error) {
+      const lost = await page.evaluate(() => window.webglContextsLost).catch(() => 0);
+      if (!lost || tries === 3) throw error;
+      console.log(`${where}: the page lost its WebGL context (${error.message}); a fresh page`);
+    } finally {
+      await close(page);
+    }
+  }
+}
+
 // Run in the page: whether a line of its terminal holds `wanted`.
 function textShown(wanted) {
   const terminal = window.kelvornTerminal;
@@ -127,4 +164,7 @@ async function playsAt(browser, url) {
   return asked;
 }
 
-module.exports = { BROKEN_MODULES, ENGINE_WORDS, logModuleCalls, textShown, builtSite, launch, waitForText, stopClock, plays, playsAt };
+module.exports = {
+  BROKEN_MODULES, ENGINE_WORDS, logModuleCalls, watchPicture, pictureSettled, onWebglPage, textShown,
+  builtSite, launch, waitForText, stopClock, plays, playsAt,
+};
