@@ -13,7 +13,8 @@ const { pathToFileURL } = require('url');
 const { serveSite } = require('./site_server.js');
 const { launch } = require('./engines.js');
 const {
-  BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, onWebglPage, pictureSettled, stopClock, textShown, watchPicture,
+  BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, onWebglPage,
+  pictureSettled, stopClock, terminalLines, textShown, watchPicture,
 } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
@@ -57,18 +58,6 @@ function recordFirstLayout() {
       };
     },
   });
-}
-
-// The terminal's lines as text (none before the terminal is there).
-function terminalLines() {
-  const terminal = window.kelvornTerminal;
-  if (!terminal) return [];
-  const buffer = terminal.buffer.active;
-  const lines = [];
-  for (let row = 0; row < terminal.rows; row += 1) {
-    lines.push(buffer.getLine(buffer.baseY + row).translateToString(true));
-  }
-  return lines;
 }
 
 // Once every write so far is in the terminal's buffer.

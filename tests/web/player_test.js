@@ -9,7 +9,8 @@ const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
 const {
-  BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, onWebglPage, pictureSettled, stopClock, textShown, watchPicture,
+  BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, onWebglPage,
+  pictureSettled, stopClock, terminalLines, waitForText, watchPicture,
 } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
@@ -42,24 +43,7 @@ const BUTTONS = [
 ];
 
 // The terminal's lines as text.
-function screen(page) {
-  return page.evaluate(() => {
-    const buffer = window.kelvornTerminal.buffer.active;
-    const lines = [];
-    for (let row = 0; row < window.kelvornTerminal.rows; row += 1) {
-      lines.push(buffer.getLine(buffer.baseY + row).translateToString(true));
-    }
-    return lines;
-  });
-}
-
-async function waitForText(page, text, timeout = 5000) {
-  try {
-    await page.waitForFunction(textShown, text, { timeout, polling: 20 });
-  } catch (error) {
-    throw new Error(`"${text}" never showed; the screen:\n${(await screen(page)).join('\n')}`);
-  }
-}
+const screen = (page) => page.evaluate(terminalLines);
 
 async function screenText(page) {
   return (await screen(page)).join('\n');
@@ -143,7 +127,7 @@ async function endGame(page, press) {
   await press('q');
   await waitForText(page, 'Game ended');
   await press('q');
-  await page.locator('#new-game').waitFor({ state: 'visible', timeout: 2000 });
+  await page.locator('#new-game').waitFor({ state: 'visible' });
 }
 
 // The whole 120 x 43 screen, inside the window.
@@ -480,7 +464,7 @@ const cases = [
             : route.continue())),
         });
         const message = failing.locator('#message');
-        await message.waitFor({ state: 'visible', timeout: 5000 });
+        await message.waitFor({ state: 'visible' });
         const sentence = await message.textContent();
         assert.match(sentence, /^Kelvorn could not be loaded: /, `${what}: ${sentence}`);
         assert.match(sentence, words, `${what}: ${sentence}`);

@@ -119,13 +119,26 @@ function textShown(wanted) {
   return false;
 }
 
-// Waits until a line of the page's terminal holds `text`.
+// Run in the page: the terminal's lines as text (none before the terminal is there).
+function terminalLines() {
+  const terminal = window.kelvornTerminal;
+  if (!terminal) return [];
+  const buffer = terminal.buffer.active;
+  const lines = [];
+  for (let row = 0; row < terminal.rows; row += 1) {
+    lines.push(buffer.getLine(buffer.baseY + row).translateToString(true));
+  }
+  return lines;
+}
+
+// Waits (in a Playwright page) until a line of the page's terminal holds `text`.
 async function waitForText(page, text) {
   try {
     await page.waitForFunction(textShown, text, { timeout: 10000, polling: 20 });
   } catch (error) {
     const shown = await page.evaluate(() => document.body.innerText).catch(() => '(no page)');
-    throw new Error(`"${text}" never showed on ${page.url()}; the page says:\n${shown}`);
+    const lines = await page.evaluate(terminalLines).catch(() => []);
+    throw new Error(`"${text}" never showed on ${page.url()}; the page shows:\n${lines.join('\n') || shown}`);
   }
 }
 
@@ -165,6 +178,6 @@ async function playsAt(browser, url) {
 }
 
 module.exports = {
-  BROKEN_MODULES, ENGINE_WORDS, logModuleCalls, watchPicture, pictureSettled, onWebglPage, textShown,
+  BROKEN_MODULES, ENGINE_WORDS, logModuleCalls, watchPicture, pictureSettled, onWebglPage, terminalLines, textShown,
   builtSite, launch, waitForText, stopClock, plays, playsAt,
 };
