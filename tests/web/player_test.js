@@ -133,7 +133,7 @@ async function endGame(page, press) {
 // The whole 120 x 43 screen, inside the window.
 async function assertWholeScreenShows(page) {
   assert.deepEqual(await page.evaluate(() => [kelvornTerminal.cols, kelvornTerminal.rows]), [120, 43]);
-  const viewport = page.viewportSize();
+  const viewport = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
   const terminal = await terminalBox(page);
   assert.ok(inside(terminal, { x: 0, y: 0, ...viewport }), `the screen ${JSON.stringify(terminal)} in ${JSON.stringify(viewport)}`);
 }
@@ -331,6 +331,45 @@ const cases = [
         });
       }
       assert.ok(fonts.size >= 4, `font sizes tried: ${[...fonts]}`);
+    },
+  },
+
+  {
+    // Phones and many laptops draw two or three device pixels to a CSS pixel. Emulated pixel
+    // ratios do not draw WebGL canvases as a browser at that ratio does, so this case starts a
+    // browser whose display has the ratio; its window, not an emulated viewport, sizes the page.
+    name: 'at two and three device pixels to a CSS pixel, the picture is as faithful',
+    async run() {
+      for (const [ratio, width, height] of [[2, 900, 480], [3, 900, 480], [2, 1280, 800], [3, 1600, 1000]]) {
+        const dense = await chromium.launch({
+          executablePath: '/usr/bin/chromium',
+          headless: true,
+          args: [`--force-device-scale-factor=${ratio}`, `--window-size=${width},${height}`],
+        });
+        try {
+          const where = `${width} x ${height} at ${ratio}`;
+          const context = await dense.newContext({ viewport: null });
+          await context.addInitScript(watchPicture);
+          const open = async () => {
+            const page = await context.newPage();
+            await page.goto(server.url);
+            await waitForText(page, 'Health');
+            return page;
+          };
+          await onWebglPage({ open, close: (page) => page.close(), where }, async (page) => {
+            await page.evaluate(pictureSettled);
+            assert.equal(await page.evaluate(() => devicePixelRatio), ratio, where);
+            await assertWholeScreenShows(page);
+            const box = await terminalBox(page);
+            const terminal = { x: box.x * ratio, y: box.y * ratio, width: box.width * ratio, height: box.height * ratio };
+            assertSeamless(decodePng(await page.screenshot()), {
+              lines: await screen(page), terminal, mapColumns: MAP_COLUMNS, where,
+            });
+          });
+        } finally {
+          await dense.close();
+        }
+      }
     },
   },
 
