@@ -1,10 +1,11 @@
 // The page played as a player would, in one browser engine: keys, paste, the end of a game and a
 // new one, window sizes, a hostile name, a module that does not load. The screen is read back from
 // the page's terminal (window.kelvornTerminal).
-//   node browser_test.js WEB_BUILD ENGINE [CASE...]   (WEB_BUILD: the folder `make web` built)
-// One browser serves every case, each case in a fresh context (tests/web/engines.js). Each case's
-// result is printed as web.ENGINE.CASE; a case the engine cannot express is skipped with the reason.
-// A failed case leaves its screenshot beside, as web.ENGINE.CASE.png.
+//   node browser_test.js WEB_BUILD ENGINE[@RATIO] [CASE...]   (WEB_BUILD: the folder `make web` built)
+// One browser serves every case, each case in a fresh context (tests/web/engines.js); with @RATIO,
+// on a display of RATIO device pixels to a CSS pixel, as phones and many laptops have. Each case's
+// result is printed as web.ENGINE.CASE (web.ENGINE.RATIOx.CASE); a case the engine cannot express
+// is skipped with the reason. A failed case leaves its screenshot beside, as web.ENGINE.CASE.png.
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
@@ -18,7 +19,10 @@ const {
 } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 
-const [webBuild, engineName, ...chosen] = process.argv.slice(2);
+const [webBuild, engineSpec, ...chosen] = process.argv.slice(2);
+const [engineName, ratio = '1'] = engineSpec.split('@');
+const pixelRatio = Number(ratio);
+const RUN = pixelRatio === 1 ? `web.${engineName}` : `web.${engineName}.${ratio}x`;
 const SITE = builtSite(webBuild);
 const VERSION = fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.txt'), 'utf8').trim();
 const VERSION_LINE = `You are playing version '${VERSION}'.`;
@@ -387,12 +391,14 @@ const cases = {
           webgl: document.querySelector('.xterm-screen canvas') !== null,
           font: window.kelvornTerminal.options.fontSize,
           box: document.querySelector('.xterm-screen').getBoundingClientRect().toJSON(),
+          pixelRatio: devicePixelRatio,
         }));
         assert.ok(drawn.webgl, `${where}: the WebGL renderer draws`);
+        assert.equal(drawn.pixelRatio, pixelRatio, `${where}: device pixels to a CSS pixel`);
         fonts.add(drawn.font);
         const lines = await screen(page);
         assertSeamless(decodePng(Buffer.from(await page.screenshot())), {
-          lines, terminal: drawn.box, mapColumns: mapColumns(lines), where,
+          lines, terminal: drawn.box, pixelRatio, mapColumns: mapColumns(lines), where,
         });
       });
     }
@@ -482,7 +488,7 @@ async function runCase(engine, server, name, run) {
     pages.push(page);
     return page;
   };
-  const picture = `web.${engineName}.${name}.png`;
+  const picture = `${RUN}.${name}.png`;
   fs.rmSync(picture, { force: true });
   try {
     await run({ open });
@@ -506,14 +512,14 @@ async function runCase(engine, server, name, run) {
   const started = Date.now();
   const seconds = (since) => `${((Date.now() - since) / 1000).toFixed(1)} s`;
   const server = await serveSite(SITE);
-  const engine = await launch(engineName, webBuild);
-  console.log(`web.${engineName}: the browser started in ${seconds(started)}`);
+  const engine = await launch(engineName, webBuild, { pixelRatio });
+  console.log(`${RUN}: the browser started in ${seconds(started)}`);
   const failed = [];
   const skipped = [];
   try {
     for (const name of names) {
       const { engines, because, run } = typeof cases[name] === 'function' ? { run: cases[name] } : cases[name];
-      const test = `web.${engineName}.${name}`;
+      const test = `${RUN}.${name}`;
       if (engines && !engines.includes(engineName)) {
         skipped.push(name);
         console.log(`${test}: skipped, only in ${engines.join(' and ')}: ${because}`);
@@ -533,10 +539,10 @@ async function runCase(engine, server, name, run) {
     await server.close();
   }
   const passed = names.length - failed.length - skipped.length;
-  console.log(`web.${engineName}: ${passed} passed, ${skipped.length} skipped, ${failed.length} failed` +
+  console.log(`${RUN}: ${passed} passed, ${skipped.length} skipped, ${failed.length} failed` +
     ` in ${seconds(started)}${failed.length ? `; failed: ${failed.join(' ')}` : ''}`);
   process.exitCode = failed.length ? 1 : 0;
 })().catch((error) => {
-  console.error(`web.${engineName}: ${error.stack || error}`);
+  console.error(`${RUN}: ${error.stack || error}`);
   process.exit(1);
 });

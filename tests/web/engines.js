@@ -1,6 +1,8 @@
 // The three browser engines the page is tested and measured in, each through its own driver and
 // all through the same few verbs:
-//   const engine = await launch(name, webBuild);   one browser for every page of a run
+//   const engine = await launch(name, webBuild, { pixelRatio });
+//       one browser for every page of a run, on a display of `pixelRatio` device pixels to a CSS
+//       pixel (1 unless given; Firefox and WebKit take whole numbers only)
 //   const page = await engine.open(url, { viewport, setup });
 //       a fresh context with its own storage and cache (WebKit: a fresh session, whose browser
 //       keeps nothing, and only one at a time: a case closes a page before it opens the next);
@@ -82,13 +84,17 @@ class ChromiumPage extends Page {
   release() { return this.native.context.close(); }
 }
 
-async function launchChromium(modules) {
+// A page's pixel ratio is emulated to match the display's: an emulated ratio of another display
+// does not draw WebGL canvases as a browser at that ratio does.
+async function launchChromium(modules, pixelRatio) {
   needFile(CHROMIUM, 'Debian\'s chromium');
   const { chromium } = require(path.join(modules, 'playwright-core'));
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM, headless: true, args: [`--force-device-scale-factor=${pixelRatio}`],
+  });
   return {
     async open(url, { viewport, setup } = {}) {
-      const context = await browser.newContext({ viewport });
+      const context = await browser.newContext({ viewport, deviceScaleFactor: pixelRatio });
       const page = new ChromiumPage({ context, page: await context.newPage() });
       if (setup) await setup(page.native);
       await page.native.page.goto(url);
@@ -115,15 +121,15 @@ class FirefoxPage extends Page {
   release() { return this.native.context.close(); }
 }
 
-async function launchFirefox(modules) {
+async function launchFirefox(modules, pixelRatio) {
   needFile(FIREFOX, 'Debian\'s firefox-esr');
   const puppeteer = require(path.join(modules, 'puppeteer-core'));
   // In a window of a virtual X display rather than headless: headless Firefox has no WebGL, and
   // players' Firefox draws the terminal with it.
-  const xvfb = await startXvfb();
+  const xvfb = await startXvfb(pixelRatio);
   const browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: false,
-    env: { ...process.env, DISPLAY: xvfb.display },
+    env: { ...process.env, DISPLAY: xvfb.display, GDK_SCALE: String(pixelRatio) },
   });
   return {
     async open(url, { viewport, setup } = {}) {
@@ -254,13 +260,15 @@ function child(command, args, options) {
   return process_;
 }
 
-// An X server of its own, on the first free display, large enough for the largest viewport. It
-// stays up between browsers (-noreset): a server that resets when its last client leaves turns
-// the next browser away while it does.
-function startXvfb() {
+// An X server of its own, on the first free display, large enough for the largest viewport at
+// `pixelRatio` (GTK browsers draw at the ratio GDK_SCALE gives them). It stays up between browsers
+// (-noreset): a server that resets when its last client leaves turns the next browser away while
+// it does.
+function startXvfb(pixelRatio) {
   needFile(XVFB, 'the X virtual framebuffer, xvfb');
+  const screen = `${3200 * pixelRatio}x${2000 * pixelRatio}x24`;
   return new Promise((resolve, reject) => {
-    const server = child(XVFB, ['-displayfd', '3', '-screen', '0', '3200x2000x24', '-nolisten', 'tcp', '-noreset'],
+    const server = child(XVFB, ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'],
       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
     let display = '';
     server.stdio[3].on('data', (data) => {
@@ -279,15 +287,16 @@ function miniBrowser() {
   return found;
 }
 
-async function launchWebKit() {
+async function launchWebKit(modules, pixelRatio) {
   needFile(WEBKIT_DRIVER, 'WebKitGTK\'s WebDriver, webkit2gtk-driver');
   const capabilities = {
     alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } },
   };
-  const xvfb = await startXvfb();
+  const xvfb = await startXvfb(pixelRatio);
   const port = await freePort();
   const driver = child(WEBKIT_DRIVER, [`--port=${port}`], {
-    stdio: 'ignore', env: { ...process.env, DISPLAY: xvfb.display, NO_AT_BRIDGE: '1' },
+    stdio: 'ignore',
+    env: { ...process.env, DISPLAY: xvfb.display, NO_AT_BRIDGE: '1', GDK_SCALE: String(pixelRatio) },
   });
   const base = `http://127.0.0.1:${port}`;
   for (let tries = 0; ; tries += 1) {
@@ -323,11 +332,14 @@ async function launchWebKit() {
 }
 
 // One engine's browser, the packages taken from the npm folder `make web` made.
-function launch(name, webBuild) {
+function launch(name, webBuild, { pixelRatio = 1 } = {}) {
   const modules = path.join(webBuild, 'npm/node_modules');
   const launchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
   if (!launchers[name]) throw new Error(`no engine "${name}"; the engines: ${ENGINES.join(' ')}`);
-  return launchers[name](modules);
+  if (name !== 'chromium' && !Number.isInteger(pixelRatio)) {
+    throw new Error(`${name} draws at whole pixel ratios only, not ${pixelRatio}`);
+  }
+  return launchers[name](modules, pixelRatio);
 }
 
 module.exports = { ENGINES, launch };

@@ -94,12 +94,13 @@ function blockOf(lines, symbol, columns, rows, width) {
 }
 
 // The play screen drawn without seams, on a picture of the page: `lines` the terminal's text,
-// `terminal` its box on the page ({ x, y, width, height }), `mapColumns` the map's width, `where`
-// what a failure names.
+// `terminal` its box on the page ({ x, y, width, height } in CSS pixels), `pixelRatio` the
+// picture's pixels to a CSS pixel, `mapColumns` the map's width, `where` what a failure names.
 //   - A block of fog repeats by less than a cell: no cell's edge shows in it.
 //   - The panels' title lines run unbroken from cell to cell.
 //   - Every row of the panels ends at the screen's right edge.
-function assertSeamless(picture, { lines, terminal, mapColumns, where }) {
+function assertSeamless(picture, { lines, terminal: box, pixelRatio = 1, mapColumns, where }) {
+  const terminal = Object.fromEntries(['x', 'y', 'width', 'height'].map((side) => [side, box[side] * pixelRatio]));
   const columns = [...lines[0]].length;
   const cell = { width: terminal.width / columns, height: terminal.height / lines.length };
   const cells = (column, row, across, down) => crop(picture, {

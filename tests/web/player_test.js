@@ -335,35 +335,24 @@ const cases = [
   },
 
   {
-    // Phones and many laptops draw two or three device pixels to a CSS pixel. Emulated pixel
-    // ratios do not draw WebGL canvases as a browser at that ratio does, so this case starts a
-    // browser whose display has the ratio; its window, not an emulated viewport, sizes the page.
-    name: 'at two and three device pixels to a CSS pixel, the picture is as faithful',
+    // Phones draw two or three device pixels to a CSS pixel, many laptops one and a half. An
+    // emulated ratio does not draw WebGL canvases as a browser at that ratio does, so each ratio
+    // gets a browser whose display has it.
+    name: 'at a phone\'s and a laptop\'s pixel ratios, the picture is as faithful',
     async run() {
-      for (const [ratio, width, height] of [[2, 900, 480], [3, 900, 480], [2, 1280, 800], [3, 1600, 1000]]) {
+      for (const [device, pixelRatio] of [[PHONE, 3], [TABLET_UPRIGHT, 2], [LAPTOP, 1.5]]) {
+        const where = `${JSON.stringify(device.viewport)} at ${pixelRatio}`;
         const dense = await chromium.launch({
-          executablePath: '/usr/bin/chromium',
-          headless: true,
-          args: [`--force-device-scale-factor=${ratio}`, `--window-size=${width},${height}`],
+          executablePath: '/usr/bin/chromium', headless: true, args: [`--force-device-scale-factor=${pixelRatio}`],
         });
         try {
-          const where = `${width} x ${height} at ${ratio}`;
-          const context = await dense.newContext({ viewport: null });
-          await context.addInitScript(watchPicture);
-          const open = async () => {
-            const page = await context.newPage();
-            await page.goto(server.url);
-            await waitForText(page, 'Health');
-            return page;
-          };
-          await onWebglPage({ open, close: (page) => page.close(), where }, async (page) => {
+          const open = () => openGame(dense, { ...device, deviceScaleFactor: pixelRatio });
+          await onWebglPage({ open, close: (page) => page.context().close(), where }, async (page) => {
             await page.evaluate(pictureSettled);
-            assert.equal(await page.evaluate(() => devicePixelRatio), ratio, where);
+            assert.equal(await page.evaluate(() => devicePixelRatio), pixelRatio, where);
             await assertWholeScreenShows(page);
-            const box = await terminalBox(page);
-            const terminal = { x: box.x * ratio, y: box.y * ratio, width: box.width * ratio, height: box.height * ratio };
             assertSeamless(decodePng(await page.screenshot()), {
-              lines: await screen(page), terminal, mapColumns: MAP_COLUMNS, where,
+              lines: await screen(page), terminal: await terminalBox(page), pixelRatio, mapColumns: MAP_COLUMNS, where,
             });
           });
         } finally {
