@@ -250,6 +250,16 @@
     else pump();
   }
 
+  // A window moved to a display of another pixel ratio need not change size, yet its cells are
+  // other device pixels: the spacing that keeps the fog seamless is chosen again.
+  function refitWhenPixelRatioChanges(refitNow) {
+    const ratio = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    ratio.addEventListener('change', () => {
+      refitNow();
+      refitWhenPixelRatioChanges(refitNow);
+    }, { once: true });
+  }
+
   // The bytes a key typed, for the game while it runs: one event, one pass.
   function play(data) {
     if (!game || game.over()) return;
@@ -385,6 +395,7 @@
     }));
     KelvornControls.setUp({ terminal, play: guarded(play), isGameKey });
     window.addEventListener('resize', guarded(refit));
+    refitWhenPixelRatioChanges(guarded(refit));
     // The keys stay with the game while it runs, wherever on the page the player clicks.
     const keepFocus = () => {
       if (terminal && game && !game.over()) terminal.focus();

@@ -29,6 +29,9 @@ const VERSION_LINE = `You are playing version '${VERSION}'.`;
 const PASTE = (text) => `\x1b[200~${text}\x1b[201~`;
 // What only playwright's driver can do, and so only in Chromium.
 const CLOCK = { engines: ['chromium'], because: 'it needs an injected clock (playwright\'s page.clock)' };
+// What only WebDriver BiDi's Firefox does: Chromium's and WebKit's drivers can change a shown
+// page's pixel ratio only without telling the page (no media query changes).
+const RATIO_CHANGE = { engines: ['firefox'], because: 'it needs a shown page\'s pixel ratio changed, as its display\'s is' };
 
 // ---- In the page (each function runs there, by itself) ------------------------------------------
 
@@ -403,6 +406,32 @@ const cases = {
       });
     }
     assert.ok(fonts.size >= 3, `font sizes tried: ${[...fonts]}`);
+  },
+
+  // A window moved to a display of another pixel ratio, without changing its size: the layout is
+  // the one a page opened there starts with, and the whole screen still shows.
+  moved_to_another_pixel_ratio: {
+    ...RATIO_CHANGE,
+    run: async ({ open }) => {
+      const viewport = { width: 1280, height: 800 };
+      const atRatio = (ratio) => (native) => native.page.setViewport({ ...viewport, deviceScaleFactor: ratio });
+      const layout = (page) => page.evaluate(() => {
+        const { fontSize, letterSpacing, lineHeight } = window.kelvornTerminal.options;
+        return [fontSize, letterSpacing, lineHeight];
+      });
+      const settledLayout = async (page) => {
+        await waitForText(page, 'Health');
+        await page.evaluate(pictureSettled);
+        return layout(page);
+      };
+      const wanted = await settledLayout(await open({ viewport, setup: atRatio(2 * pixelRatio) }));
+      const page = await open({ viewport, setup: atRatio(pixelRatio) });
+      assert.notDeepEqual(await settledLayout(page), wanted, 'the two ratios need two layouts here');
+      await atRatio(2 * pixelRatio)(page.native);
+      await page.waitFor(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+      assert.deepEqual(await layout(page), wanted, 'the layout a page opened at the new ratio starts with');
+      await assertWholePlayScreen(page);
+    },
   },
 
   resize_keeps_screen_whole: async ({ open }) => {
