@@ -29,12 +29,14 @@ class Pty {
             throw std::runtime_error("no pseudo-terminal");
         }
         slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave_ == -1) {
+        marker_ = ::open(::ptsname(master_), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (slave_ == -1 || marker_ == -1) {
             throw std::runtime_error("cannot open the pseudo-terminal's slave side");
         }
         resize(width, height);
     }
     ~Pty() {
+        ::close(marker_);
         ::close(slave_);
         ::close(master_);
     }
@@ -68,8 +70,10 @@ class Pty {
         }
     }
 
-    // Everything the program has written so far: reads until nothing more comes for `quiet_ms`.
-    std::string output(int quiet_ms = 10) {
+    // What has come through so far: reads until nothing more comes for `quiet_ms`. The system
+    // passes what a program writes on with a delay of its own, so a program's last bytes may come
+    // later; output() waits for them.
+    std::string output_so_far(int quiet_ms) {
         std::string out;
         char buffer[4096];
         pollfd p{master_, POLLIN, 0};
@@ -83,6 +87,28 @@ class Pty {
         return out;
     }
 
+    // Everything the program has written so far, however late the system passes it on: a mark
+    // written on the program's side now comes out after all of it, so this reads up to the mark
+    // (and leaves the mark out).
+    std::string output() {
+        static constexpr std::string_view MARK = "{all read: pty mark}";
+        std::string out;
+        std::size_t marked = 0;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < give_up) {
+            if (marked < MARK.size()) {  // a full terminal takes the mark in parts as we read
+                const ssize_t n = ::write(marker_, MARK.data() + marked, MARK.size() - marked);
+                marked += n > 0 ? static_cast<std::size_t>(n) : 0;
+            }
+            out += output_so_far(1);
+            const std::size_t at = out.find(MARK);
+            if (at != std::string::npos) {
+                return out.erase(at, MARK.size());
+            }
+        }
+        throw std::runtime_error("the pseudo-terminal never passed the mark on; read: " + out);
+    }
+
     // Reads until what was read ends with `ending`, or `timeout_ms` passes.
     std::string output_until(std::string_view ending, int timeout_ms = 5000) {
         std::string out;
@@ -90,7 +116,7 @@ class Pty {
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (!std::string_view(out).ends_with(ending) &&
                std::chrono::steady_clock::now() < give_up) {
-            out += output(10);
+            out += output();
         }
         return out;
     }
@@ -118,6 +144,7 @@ class Pty {
   private:
     int master_ = -1;
     int slave_ = -1;
+    int marker_ = -1;  // the slave side again, never blocking, for output()'s mark
 };
 
 inline bool same_mode(const termios& a, const termios& b) {

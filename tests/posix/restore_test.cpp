@@ -319,9 +319,9 @@ TEST_F(RestoreTest, AKillDuringABlockedFrameClosesTheFrameAndGivesTheTerminalBac
     std::string out;
     std::optional<int> status;
     while (!(status = child.wait_for_change(0)) && out.size() < (64U << 20)) {
-        out += pty.output(10);  // the handler's own write waits for us to read
+        out += pty.output_so_far(10);  // the handler's own write waits for us to read
     }
-    out += pty.output(10);
+    out += pty.output();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
 
