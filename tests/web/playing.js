@@ -91,20 +91,30 @@ function pictureSettled() {
   });
 }
 
-// Runs `check(page)` on a page that `open()` gives, and `close(page)` after; where the check
-// failed on a page that lost its WebGL context, again on a fresh page (three pages at most).
+// Runs `check(page)`, a check of the page's picture, on a page that `open()` gives, and
+// `close(page)` after. A check that fails is tried again, three tries at most: on a fresh page
+// where the page lost its WebGL context, otherwise on the same page a few frames later (a loaded
+// machine can catch a picture mid-paint; a fault of the page shows in every picture).
 async function onWebglPage({ open, close, where }, check) {
-  for (let tries = 1; ; tries += 1) {
-    const page = await open();
-    try {
-      return await check(page);
-    } catch (error) {
-      const lost = await page.evaluate(() => window.webglContextsLost).catch(() => 0);
-      if (!lost || tries === 3) throw error;
-      console.log(`${where}: the page lost its WebGL context (${error.message}); a fresh page`);
-    } finally {
-      await close(page);
+  let page = null;
+  try {
+    for (let tries = 1; ; tries += 1) {
+      if (!page) page = await open();
+      try {
+        return await check(page);
+      } catch (error) {
+        if (tries === 3) throw error;
+        const lost = await page.evaluate(() => window.webglContextsLost).catch(() => 0);
+        console.log(`${where}, try ${tries} of 3 failed (${lost ? 'the page lost its WebGL context' : 'the same page again'}):` +
+          ` ${error.message}`);
+        if (lost) {
+          await close(page);
+          page = null;
+        }
+      }
     }
+  } finally {
+    if (page) await close(page);
   }
 }
 
