@@ -428,7 +428,7 @@ const cases = {
       const page = await open({ viewport, setup: atRatio(pixelRatio) });
       assert.notDeepEqual(await settledLayout(page), wanted, 'the two ratios need two layouts here');
       await atRatio(2 * pixelRatio)(page.native);
-      await page.waitFor(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+      await page.evaluate(pictureSettled);
       assert.deepEqual(await layout(page), wanted, 'the layout a page opened at the new ratio starts with');
       await assertWholePlayScreen(page);
     },

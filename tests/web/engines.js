@@ -25,9 +25,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { freePort } = require('../../tools/site/nginx.js');
+const { CHROMIUM, launch: launchChromiumBrowser } = require('./playing.js');
 
 const ENGINES = ['chromium', 'firefox', 'webkit'];
-const CHROMIUM = '/usr/bin/chromium';
 const FIREFOX = '/usr/bin/firefox-esr';
 const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
 const XVFB = '/usr/bin/Xvfb';
@@ -84,14 +84,9 @@ class ChromiumPage extends Page {
   release() { return this.native.context.close(); }
 }
 
-// A page's pixel ratio is emulated to match the display's: an emulated ratio of another display
-// does not draw WebGL canvases as a browser at that ratio does.
-async function launchChromium(modules, pixelRatio) {
+async function launchChromium(webBuild, pixelRatio) {
   needFile(CHROMIUM, 'Debian\'s chromium');
-  const { chromium } = require(path.join(modules, 'playwright-core'));
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM, headless: true, args: [`--force-device-scale-factor=${pixelRatio}`],
-  });
+  const browser = await launchChromiumBrowser(webBuild, { pixelRatio });
   return {
     async open(url, { viewport, setup } = {}) {
       const context = await browser.newContext({ viewport, deviceScaleFactor: pixelRatio });
@@ -121,9 +116,9 @@ class FirefoxPage extends Page {
   release() { return this.native.context.close(); }
 }
 
-async function launchFirefox(modules, pixelRatio) {
+async function launchFirefox(webBuild, pixelRatio) {
   needFile(FIREFOX, 'Debian\'s firefox-esr');
-  const puppeteer = require(path.join(modules, 'puppeteer-core'));
+  const puppeteer = require(path.join(webBuild, 'npm/node_modules/puppeteer-core'));
   // In a window of a virtual X display rather than headless: headless Firefox has no WebGL, and
   // players' Firefox draws the terminal with it.
   const xvfb = await startXvfb(pixelRatio);
@@ -287,7 +282,7 @@ function miniBrowser() {
   return found;
 }
 
-async function launchWebKit(modules, pixelRatio) {
+async function launchWebKit(webBuild, pixelRatio) {
   needFile(WEBKIT_DRIVER, 'WebKitGTK\'s WebDriver, webkit2gtk-driver');
   const capabilities = {
     alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } },
@@ -333,13 +328,12 @@ async function launchWebKit(modules, pixelRatio) {
 
 // One engine's browser, the packages taken from the npm folder `make web` made.
 function launch(name, webBuild, { pixelRatio = 1 } = {}) {
-  const modules = path.join(webBuild, 'npm/node_modules');
   const launchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
   if (!launchers[name]) throw new Error(`no engine "${name}"; the engines: ${ENGINES.join(' ')}`);
   if (name !== 'chromium' && !Number.isInteger(pixelRatio)) {
     throw new Error(`${name} draws at whole pixel ratios only, not ${pixelRatio}`);
   }
-  return launchers[name](modules, pixelRatio);
+  return launchers[name](webBuild, pixelRatio);
 }
 
 module.exports = { ENGINES, launch };

@@ -9,7 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const { serveSite } = require('./site_server.js');
 const {
-  BROKEN_MODULES, ENGINE_WORDS, builtSite, logModuleCalls, onWebglPage,
+  BROKEN_MODULES, ENGINE_WORDS, builtSite, launch, logModuleCalls, onWebglPage,
   pictureSettled, stopClock, terminalLines, waitForText, watchPicture,
 } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
@@ -17,7 +17,6 @@ const { decodePng, assertSeamless } = require('./picture.js');
 const webBuild = path.resolve(process.argv[2]);
 const chosen = process.argv.slice(3);
 const SITE = builtSite(webBuild);
-const { chromium } = require(path.join(webBuild, 'npm/node_modules/playwright-core'));
 const VERSION = /TEXT = "([^"]*)"/.exec(
   fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.hpp'), 'utf8'))[1];
 const VERSION_LINE = `You are playing version '${VERSION}'.`;
@@ -335,16 +334,13 @@ const cases = [
   },
 
   {
-    // Phones draw two or three device pixels to a CSS pixel, many laptops one and a half. An
-    // emulated ratio does not draw WebGL canvases as a browser at that ratio does, so each ratio
-    // gets a browser whose display has it.
+    // Phones draw two or three device pixels to a CSS pixel, many laptops one and a half: each
+    // ratio gets a browser whose display has it.
     name: 'at a phone\'s and a laptop\'s pixel ratios, the picture is as faithful',
     async run() {
       for (const [device, pixelRatio] of [[PHONE, 3], [TABLET_UPRIGHT, 2], [LAPTOP, 1.5]]) {
         const where = `${JSON.stringify(device.viewport)} at ${pixelRatio}`;
-        const dense = await chromium.launch({
-          executablePath: '/usr/bin/chromium', headless: true, args: [`--force-device-scale-factor=${pixelRatio}`],
-        });
+        const dense = await launch(webBuild, { pixelRatio });
         try {
           const open = () => openGame(dense, { ...device, deviceScaleFactor: pixelRatio });
           await onWebglPage({ open, close: (page) => page.context().close(), where }, async (page) => {
@@ -513,7 +509,7 @@ let server;
   const unknown = chosen.filter((name) => !cases.some((c) => c.name === name));
   if (unknown.length) throw new Error(`no case ${JSON.stringify(unknown)}; the cases:\n${cases.map((c) => c.name).join('\n')}`);
   server = await serveSite(SITE);
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
+  const browser = await launch(webBuild);
   try {
     for (const { name, run } of cases.filter((c) => !chosen.length || chosen.includes(c.name))) {
       const started = Date.now();

@@ -20,9 +20,16 @@ function builtSite(webBuild) {
   process.exit(1);
 }
 
-function launch(webBuild) {
+// Debian's Chromium, headless, through the playwright-core that `make web` installed, on a display
+// of `pixelRatio` device pixels to a CSS pixel. Its contexts are made with that ratio as their
+// `deviceScaleFactor`: an emulated ratio of another display does not draw WebGL canvases as a
+// browser at that ratio does.
+const CHROMIUM = '/usr/bin/chromium';
+function launch(webBuild, { pixelRatio = 1 } = {}) {
   const { chromium } = require(path.resolve(webBuild, 'npm/node_modules/playwright-core'));
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
+  return chromium.launch({
+    executablePath: CHROMIUM, headless: true, args: [`--force-device-scale-factor=${pixelRatio}`],
+  });
 }
 
 // A name in a WebAssembly module: its length, then its bytes.
@@ -189,5 +196,5 @@ async function playsAt(browser, url) {
 
 module.exports = {
   BROKEN_MODULES, ENGINE_WORDS, logModuleCalls, watchPicture, pictureSettled, onWebglPage, terminalLines, textShown,
-  builtSite, launch, waitForText, stopClock, plays, playsAt,
+  builtSite, CHROMIUM, launch, waitForText, stopClock, plays, playsAt,
 };
