@@ -184,7 +184,7 @@ function reportSizes(loaded) {
   };
   const floor = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-floor-'));
   fs.copyFileSync(path.join(__dirname, 'floor.html'), path.join(floor, 'index.html'));
-  fs.copyFileSync(path.join(__dirname, 'floor.js'), path.join(floor, 'floor.js'));
+  fs.copyFileSync(path.join(webBuild, 'bench', 'floor.js'), path.join(floor, 'floor.js'));
   const writeFloorFacts = (layout) => fs.writeFileSync(path.join(floor, 'frame.js'),
     `window.FLOOR = ${JSON.stringify({ ...floorFacts, layout })};\n`);
   // The page's own terminal files, as the build staged them before their names were hashed.

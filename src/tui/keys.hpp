@@ -81,6 +81,11 @@ struct Event {
 // character (its UTF-8); empty for any other key. For tools and tests that type into a game.
 std::string typed_bytes(const KeyEvent& key);
 
+// The opening and the closing of a bracketed paste: what a terminal sends around pasted text
+// while the program has bracketed paste on.
+inline constexpr std::string_view PASTE_START = "\x1b[200~";
+inline constexpr std::string_view PASTE_END = "\x1b[201~";
+
 // Bytes from a terminal in raw mode in, events out. What it promises:
 // - Splits never matter: bytes fed in any number of pieces, with no pause between them, decode
 //   exactly as if fed at once.

@@ -18,7 +18,7 @@
   }
 
   // Web Crypto: a global in browsers and in node from version 19 on, node's module before.
-  const webCrypto = typeof crypto !== 'undefined' ? crypto : require('crypto').webcrypto;
+  const webCrypto = /** @type {Crypto} */ (typeof crypto !== 'undefined' ? crypto : require('crypto').webcrypto);
 
   // Exactly the imports the module names, for a module whose memory `memory()` gives once it is
   // instantiated. Lines the module writes to stderr are kept (the last one explains an exit) and
@@ -85,6 +85,8 @@
       this.screen = { columns: this.exports.kelvorn_screen_columns(), rows: this.exports.kelvorn_screen_rows() };
       // What the terminal is sent before a run, and after it.
       this.modes = { set: this.text(this.exports.kelvorn_modes_set()), reset: this.text(this.exports.kelvorn_modes_reset()) };
+      // What opens a paste, which the game ignores.
+      this.pasteStart = this.text(this.exports.kelvorn_paste_start());
       // The CSS font-family list the terminal draws in.
       this.fontFamilies = this.text(this.exports.kelvorn_font_families());
     }
@@ -116,6 +118,12 @@
     // Whether a key the browser names (KeyboardEvent.key) is one of the game's keys.
     isGameKey(name) {
       return this.exports.kelvorn_is_game_key(this.putInput(String(name))) !== 0;
+    }
+
+    // The bytes the game's terminal sends for a key the browser names, unmodified: '' for a key
+    // that is not one of the game's.
+    keyBytes(name) {
+      return this.text(this.exports.kelvorn_key_bytes(this.putInput(String(name))));
     }
 
     // Tests only, with the tests' variant of the module: the same seed gives the same dungeons.

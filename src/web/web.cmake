@@ -47,7 +47,6 @@ kelvorn_web_module(kelvorn_web_test ${CMAKE_BINARY_DIR}/test/kelvorn-test.wasm K
 
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
-set(webgl_dir ${npm_dir}/node_modules/@xterm/addon-webgl)
 set(npm_stamp ${npm_dir}/node_modules/.package-lock.json)
 file(MAKE_DIRECTORY ${npm_dir} ${stage})
 
@@ -63,9 +62,10 @@ add_custom_command(
   COMMENT "Installing the pinned npm packages (npm ci)"
   VERBATIM)
 
-set(page_files index.html kelvorn.css kelvorn.js kelvorn_module.js controls.js offline.js
-               service-worker.js manifest.webmanifest)
-set(staged ${stage}/kelvorn.wasm ${stage}/xterm.js ${stage}/xterm-webgl.js ${stage}/xterm.css)
+set(page_files index.html kelvorn.css kelvorn_module.js offline.js service-worker.js
+               manifest.webmanifest)
+set(staged ${stage}/kelvorn.wasm ${stage}/kelvorn.js ${stage}/xterm.js ${stage}/xterm-webgl.js
+           ${stage}/xterm.css)
 foreach(file ${page_files})
   list(APPEND staged ${stage}/${file})
   add_custom_command(
@@ -74,16 +74,35 @@ foreach(file ${page_files})
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file}
     VERBATIM)
 endforeach()
-# xterm.js and its WebGL renderer from their module builds, as plain scripts: a third smaller.
+
+# Scripts joined from ES modules by esbuild into one plain script each, strict and minified:
+#   kelvorn_script(OUTPUT ENTRY DEPENDS...)
+# The packages they import come from the build's node_modules.
+set(esbuild ${npm_dir}/node_modules/.bin/esbuild)
+function(kelvorn_script output entry)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${npm_dir}/node_modules
+            ${esbuild} ${entry} --bundle --format=iife --minify --legal-comments=none
+            "--banner:js='use strict';" --log-level=warning --outfile=${output}
+    DEPENDS ${entry} ${npm_stamp} ${ARGN}
+    VERBATIM)
+endfunction()
+# The page's own modules (page/, the entry boot.js), as kelvorn.js.
+file(GLOB page_modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/page/*.js)
+kelvorn_script(${stage}/kelvorn.js ${CMAKE_CURRENT_LIST_DIR}/page/boot.js ${page_modules}
+               ${CMAKE_CURRENT_LIST_DIR}/palette.json)
+# xterm.js and its WebGL renderer from their module builds: a third smaller than their scripts.
+kelvorn_script(${stage}/xterm.js ${CMAKE_CURRENT_LIST_DIR}/xterm_script.js)
+kelvorn_script(${stage}/xterm-webgl.js ${CMAKE_CURRENT_LIST_DIR}/xterm_webgl_script.js)
 add_custom_command(
-  OUTPUT ${stage}/xterm.js ${stage}/xterm-webgl.js ${stage}/xterm.css
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${xterm_dir}/lib/xterm.mjs -DNAME=Terminal
-          -DOUTPUT=${stage}/xterm.js -P ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${webgl_dir}/lib/addon-webgl.mjs -DNAME=WebglAddon
-          -DOUTPUT=${stage}/xterm-webgl.js -P ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
+  OUTPUT ${stage}/xterm.css
   COMMAND ${CMAKE_COMMAND} -E copy ${xterm_dir}/css/xterm.css ${stage}
-  DEPENDS ${npm_stamp} ${CMAKE_CURRENT_LIST_DIR}/module_as_script.cmake
+  DEPENDS ${npm_stamp}
   VERBATIM)
+# The bench's floor page makes its terminal as the page does (bench/web/).
+kelvorn_script(${CMAKE_BINARY_DIR}/bench/floor.js ${PROJECT_SOURCE_DIR}/bench/web/floor.js
+               ${page_modules} ${CMAKE_CURRENT_LIST_DIR}/palette.json)
 add_custom_command(
   OUTPUT ${stage}/kelvorn.wasm
   COMMAND ${CMAKE_COMMAND} -E copy ${module} ${stage}/kelvorn.wasm
@@ -116,5 +135,6 @@ add_custom_command(
 # test needs, no npm package.
 add_custom_target(kelvorn_module)
 add_dependencies(kelvorn_module kelvorn_web_shrunk kelvorn_web_test_shrunk)
-add_custom_target(kelvorn_site ALL DEPENDS ${KELVORN_SITE}/index.html ${one_file})
+add_custom_target(kelvorn_site ALL DEPENDS ${KELVORN_SITE}/index.html ${one_file}
+                                          ${CMAKE_BINARY_DIR}/bench/floor.js)
 add_dependencies(kelvorn_site kelvorn_web_shrunk)

@@ -259,6 +259,24 @@ KELVORN_EXPORT("kelvorn_is_game_key") std::uint32_t kelvorn_is_game_key(std::uin
     return key && play_loop::is_game_key(*key) ? 1 : 0;
 }
 
+// The bytes the game's terminal sends for the browser's key named by the first `length` bytes of
+// the input buffer (a KeyboardEvent.key), unmodified, while a run's modes are set; none for a key
+// that is not one of the game's.
+KELVORN_EXPORT("kelvorn_key_bytes") const Text* kelvorn_key_bytes(std::uint32_t length) {
+    static std::string bytes;
+    static Text text;
+    const std::optional<tui::KeyEvent> key = key_named(driver.input(length));
+    bytes = key && play_loop::is_game_key(*key) ? tui::typed_bytes(*key) : std::string();
+    text = text_of(bytes);
+    return &text;
+}
+
+// What opens a paste: the game ignores what comes inside.
+KELVORN_EXPORT("kelvorn_paste_start") const Text* kelvorn_paste_start() {
+    static const Text text = text_of(tui::PASTE_START);
+    return &text;
+}
+
 // The bytes the terminal gets before a run and after it.
 KELVORN_EXPORT("kelvorn_modes_set") const Text* kelvorn_modes_set() {
     static const std::string bytes = modes_set();

@@ -1,0 +1,201 @@
+// The terminal the game is drawn in: xterm.js (the global `Terminal` of its script) with the
+// page's options and palette, drawn by its WebGL renderer where the browser has WebGL and by its
+// DOM renderer otherwise, or once the WebGL context is lost. The only code of the page that knows
+// xterm.js: its options, its elements, its text area and its renderers. The bench's floor page
+// makes its terminal here too, so that both draw alike.
+import palette from '../palette.json' with { type: 'json' };
+
+/** @typedef {import('@xterm/xterm').Terminal} Terminal */
+/** @typedef {import('@xterm/xterm').ITerminalOptions & import('@xterm/xterm').ITerminalInitOnlyOptions} TerminalOptions */
+/** @typedef {import('./fit.js').Size} Size */
+/** @typedef {import('./fit.js').Grid} Grid */
+/** @typedef {{ fontSize: number, letterSpacing: number, lineHeight: number }} Spacing */
+
+// xterm.js and its WebGL renderer, once their scripts have run (they run after the page's).
+/** @returns {typeof import('@xterm/xterm').Terminal | undefined} */
+const xtermTerminal = () => /** @type {any} */ (globalThis).Terminal;
+/** @returns {typeof import('@xterm/addon-webgl').WebglAddon | undefined} */
+const xtermWebgl = () => /** @type {any} */ (globalThis).WebglAddon;
+
+/** Whether the page has the terminal emulator's script. */
+export function terminalLoaded() {
+  return typeof xtermTerminal() === 'function';
+}
+
+/** Whether the WebGL renderer's script is there: a terminal will most likely draw with it. */
+export function webglLikely() {
+  return typeof xtermWebgl() === 'function';
+}
+
+/**
+ * The terminal's options for a screen, its fonts and a font size with its spacing.
+ * @param {{ screen: Grid, fontFamilies: string, spacing: Spacing }} setting
+ * @returns {TerminalOptions}
+ */
+export function terminalOptions({ screen, fontFamilies, spacing }) {
+  return {
+    cols: screen.columns,
+    rows: screen.rows,
+    fontFamily: fontFamilies,
+    fontSize: spacing.fontSize,
+    letterSpacing: spacing.letterSpacing,
+    lineHeight: spacing.lineHeight,
+    scrollback: 0,
+    cursorBlink: false,
+    cursorInactiveStyle: 'none',
+    theme: palette.terminal,
+  };
+}
+
+/**
+ * A character's size at a font size, measured as the terminal measures it: a "W"'s advance and
+ * the font's ascent and descent on a canvas, or where the browser has no canvas outside the page,
+ * a line of "W"s on the page. Each size is measured once: a fit asks for the same few again.
+ * @param {string} fontFamilies
+ * @returns {(fontSize: number) => Size}
+ */
+export function characterMeasure(fontFamilies) {
+  /** @type {Map<number, Size>} */
+  const sizes = new Map();
+  /** @type {OffscreenCanvasRenderingContext2D | null} */
+  let context = null;
+  try {
+    context = new OffscreenCanvas(1, 1).getContext('2d');
+  } catch {
+    context = null;
+  }
+  /** @param {number} size @returns {Size} */
+  function measure(size) {
+    if (context) {
+      context.font = `${size}px ${fontFamilies}`;
+      const metrics = context.measureText('W');
+      return { width: metrics.width, height: metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent };
+    }
+    const LINE = 32;
+    const probe = document.createElement('span');
+    probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font-kerning:none;font-size:${size}px;` +
+      `font-family:${fontFamilies}`;
+    probe.textContent = 'W'.repeat(LINE);
+    document.body.appendChild(probe);
+    const measured = { width: probe.offsetWidth / LINE, height: probe.offsetHeight };
+    probe.remove();
+    return measured;
+  }
+  return (size) => {
+    let known = sizes.get(size);
+    if (!known) {
+      known = measure(size);
+      sizes.set(size, known);
+    }
+    return known;
+  };
+}
+
+/**
+ * A terminal in `element`, set up for the game's screen at a font size and spacing. It draws
+ * with WebGL where it can; `onRendererChange` is called when it has to go on without.
+ * @param {HTMLElement} element
+ * @param {{ screen: Grid, fontFamilies: string, spacing: Spacing, onRendererChange?: () => void }} setting
+ */
+export function createView(element, { screen, fontFamilies, spacing, onRendererChange = () => {} }) {
+  const Terminal = xtermTerminal();
+  if (!Terminal) throw new Error('the terminal emulator is missing');
+  const terminal = new Terminal(terminalOptions({ screen, fontFamilies, spacing }));
+  // The page's terminal, for measurements.
+  /** @type {any} */ (window).kelvornTerminal = terminal;
+  terminal.open(element);
+  const webgl = useWebgl(terminal, () => onRendererChange());
+
+  return {
+    /** Whether the WebGL renderer draws. */
+    get webgl() {
+      return webgl.drawing;
+    },
+
+    /** The terminal's size in cells. @returns {Grid} */
+    get grid() {
+      return { columns: terminal.cols, rows: terminal.rows };
+    },
+
+    /**
+     * Draws at a font size and spacing; returns the cell it gives, measured on the terminal.
+     * @param {Spacing} next
+     * @returns {Size}
+     */
+    setSpacing({ fontSize, letterSpacing, lineHeight }) {
+      const { options } = terminal;
+      if (options.letterSpacing !== letterSpacing) options.letterSpacing = letterSpacing;
+      if (options.lineHeight !== lineHeight) options.lineHeight = lineHeight;
+      if (options.fontSize !== fontSize) options.fontSize = fontSize;
+      const box = /** @type {HTMLElement} */ (element.querySelector('.xterm-screen')).getBoundingClientRect();
+      return { width: box.width / terminal.cols, height: box.height / terminal.rows };
+    },
+
+    /** @param {Grid} grid */
+    resize({ columns, rows }) {
+      if (columns !== terminal.cols || rows !== terminal.rows) terminal.resize(columns, rows);
+    },
+
+    /**
+     * Writes text or bytes; `written` is called once the terminal has taken them.
+     * @param {string | Uint8Array} data @param {() => void} [written]
+     */
+    write(data, written) {
+      terminal.write(data, written);
+    },
+
+    focus() {
+      terminal.focus();
+    },
+
+    /** Whether an event's target is the terminal's own input. @param {EventTarget | null} target */
+    isInput(target) {
+      return target === terminal.textarea;
+    },
+
+    // The terminal's input takes the keys of a keyboard, but never asks for the soft one.
+    neverAskForSoftKeyboard() {
+      terminal.textarea?.setAttribute('inputmode', 'none');
+    },
+
+    /**
+     * `filter(event)` tells which keys the terminal turns into input; `onInput(text)` gets what it
+     * sends for them, and for pastes and text typed without a key.
+     * @param {(event: KeyboardEvent) => boolean} filter @param {(data: string) => void} onInput
+     */
+    takeInput(filter, onInput) {
+      terminal.attachCustomKeyEventHandler(filter);
+      terminal.onData(onInput);
+    },
+
+    dispose() {
+      terminal.dispose();
+    },
+  };
+}
+
+/**
+ * The WebGL renderer draws the block, box and shade characters itself, cell to cell; where WebGL
+ * is missing, or its context is lost, the terminal's DOM renderer draws them from the font.
+ * @param {Terminal} terminal @param {() => void} lost
+ */
+function useWebgl(terminal, lost) {
+  const state = { drawing: false };
+  const WebglAddon = xtermWebgl();
+  if (!WebglAddon) return state;
+  try {
+    const webgl = new WebglAddon();
+    webgl.onContextLoss(() => {
+      webgl.dispose();
+      state.drawing = false;
+      lost();
+    });
+    terminal.loadAddon(webgl);
+    state.drawing = true;
+  } catch (error) {
+    console.warn(`The terminal draws without WebGL: ${error instanceof Error ? error.message : error}`);
+  }
+  return state;
+}
+
+/** @typedef {ReturnType<typeof createView>} View */
