@@ -11,23 +11,30 @@
 /* global SITE */
 'use strict';
 
+// The worker's own scope. (The type check reads this file with the page's types, which know no
+// worker: it takes the scope as it comes.)
+/** @type {any} */
+const worker = self;
+// @ts-expect-error: SITE stands in front of this file once the site is made.
+const site = /** @type {{ version: string, files: string[] }} */ (SITE);
+
 // One cache per version of the game at this address (the scope), so versions never mix and
 // another game on the same host keeps its own.
-const PREFIX = `kelvorn ${self.registration.scope} `;
-const CACHE = PREFIX + SITE.version;
+const PREFIX = `kelvorn ${worker.registration.scope} `;
+const CACHE = PREFIX + site.version;
 const PAGE = './';
 
-self.addEventListener('install', (event) => {
+worker.addEventListener('install', (/** @type {any} */ event) => {
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(SITE.files))
-    .then(() => self.skipWaiting()));
+    .then((cache) => cache.addAll(site.files))
+    .then(() => worker.skipWaiting()));
 });
 
-self.addEventListener('activate', (event) => {
+worker.addEventListener('activate', (/** @type {any} */ event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names.filter((name) => name.startsWith(PREFIX) && name !== CACHE)
       .map((name) => caches.delete(name))))
-    .then(() => self.clients.claim()));
+    .then(() => worker.clients.claim()));
 });
 
 // The copies are the host's encoded responses decoded: which encoding they came in (Vary) does
@@ -36,7 +43,7 @@ function cached(request) {
   return caches.open(CACHE).then((cache) => cache.match(request, { ignoreVary: true, ignoreSearch: true }));
 }
 
-self.addEventListener('fetch', (event) => {
+worker.addEventListener('fetch', (/** @type {any} */ event) => {
   const { request } = event;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   if (request.mode === 'navigate') {

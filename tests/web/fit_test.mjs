@@ -1,11 +1,10 @@
-// The fit's arithmetic, under node: the largest font at which the whole screen fits a room, the
+// The fit's arithmetic and the terminal's cells, under node: the largest font at which the whole screen fits a room, the
 // spacing that makes the WebGL renderer's cell whole shade patterns at every pixel ratio, and the
 // cells a room too small still shows.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import {
-  fits, FONT_STEP, gridFor, LARGEST_FONT, layoutAt, layoutFor, SHADE_PATTERN, SMALLEST_FONT,
-} from '../../src/web/page/fit.js';
+import { layoutAt, SHADE_PATTERN } from '../../src/web/page/cell.js';
+import { fits, FONT_STEP, gridFor, LARGEST_FONT, layoutFor, SMALLEST_FONT } from '../../src/web/page/fit.js';
 
 const SCREEN = { columns: 120, rows: 43 };
 // A font whose character is 0.6 of its size wide and 1.17 of it high, as a monospace font is
@@ -25,7 +24,7 @@ test('the largest font that fits, by the step, whatever the renderer and ratio',
       for (const fontSize of [SMALLEST_FONT, 9.5, 12, 16.25, 23]) {
         const where = `${fontSize} px, ${webgl ? 'WebGL' : 'DOM'}, ratio ${ratio}`;
         const room = roomFor(fontSize, m);
-        const layout = layoutFor(room, SCREEN, m);
+        const layout = layoutFor(room, SCREEN, (size) => layoutAt(size, m));
         assert.ok(layout.whole, where);
         assert.ok(fits(layout.cell, SCREEN, room), `${where}: the chosen cell fits`);
         assert.ok(layout.fontSize >= fontSize, `${where}: ${layout.fontSize} is smaller than what fits`);
@@ -40,13 +39,13 @@ test('the largest font that fits, by the step, whatever the renderer and ratio',
 test('a room that cannot show the whole screen gets the smallest legible font', () => {
   const m = measure(false);
   const room = roomFor(SMALLEST_FONT, m);
-  const layout = layoutFor({ width: room.width - 1, height: room.height }, SCREEN, m);
+  const layout = layoutFor({ width: room.width - 1, height: room.height }, SCREEN, (size) => layoutAt(size, m));
   assert.equal(layout.whole, false);
   assert.equal(layout.fontSize, SMALLEST_FONT);
 });
 
 test('no font beyond the largest, however large the room', () => {
-  const layout = layoutFor({ width: 1e6, height: 1e6 }, SCREEN, measure(true, 2));
+  const layout = layoutFor({ width: 1e6, height: 1e6 }, SCREEN, (size) => layoutAt(size, measure(true, 2)));
   assert.equal(layout.fontSize, LARGEST_FONT);
   assert.ok(layout.whole);
 });

@@ -3,7 +3,8 @@
 // turn a device that cannot show the whole screen, the line of keys where it fits, and the screen
 // itself, fitted to the room that is left.
 import { byId } from './dom.js';
-import { fits, FONT_STEP, gridFor, layoutAt, layoutFor, SMALLEST_FONT } from './fit.js';
+import { fits, FONT_STEP, gridFor, layoutFor, SMALLEST_FONT } from './fit.js';
+import { layoutAt } from './view.js';
 
 /** @typedef {import('./fit.js').Size} Size */
 /** @typedef {import('./fit.js').Grid} Grid */
@@ -31,8 +32,9 @@ export function createStage({ screen, charSize }) {
   const keysLine = byId('keys');
   const turnHint = byId('turn');
 
-  /** @param {boolean} webgl */
-  const measure = (webgl) => ({ charSize, pixelRatio: window.devicePixelRatio, webgl });
+  // Each font size's cell, drawn by the renderer given.
+  /** @param {boolean} webgl @returns {(fontSize: number) => Layout} */
+  const layouts = (webgl) => (fontSize) => layoutAt(fontSize, { charSize, pixelRatio: window.devicePixelRatio, webgl });
 
   // The room the screen has: the stage, less the hint when it shows.
   const screenRoom = () => ({ width: stage.clientWidth, height: stage.clientHeight - outerHeight(turnHint) });
@@ -45,7 +47,7 @@ export function createStage({ screen, charSize }) {
     let best = { arrangement: ARRANGEMENTS[0], size: -1 };
     for (const arrangement of ARRANGEMENTS) {
       document.body.dataset.controls = arrangement;
-      const layout = layoutFor({ width: stage.clientWidth, height: stage.clientHeight }, screen, measure(webgl));
+      const layout = layoutFor({ width: stage.clientWidth, height: stage.clientHeight }, screen, layouts(webgl));
       const size = layout.whole ? layout.fontSize : 0;
       if (size > best.size) best = { arrangement, size };
     }
@@ -71,10 +73,10 @@ export function createStage({ screen, charSize }) {
   function fitTo(view) {
     const room = screenRoom();
     /** @type {Layout} */
-    let layout = layoutFor(room, screen, measure(view.webgl));
+    let layout = layoutFor(room, screen, layouts(view.webgl));
     let cell = view.setSpacing(layout);
     while (layout.fontSize > SMALLEST_FONT && !fits(cell, screen, room)) {
-      layout = layoutAt(layout.fontSize - FONT_STEP, measure(view.webgl));
+      layout = layouts(view.webgl)(layout.fontSize - FONT_STEP);
       cell = view.setSpacing(layout);
     }
     const grid = gridFor(cell, screen, room);
@@ -91,7 +93,7 @@ export function createStage({ screen, charSize }) {
      */
     likelyLayout(webgl) {
       arrange(webgl);
-      return layoutFor(screenRoom(), screen, measure(webgl));
+      return layoutFor(screenRoom(), screen, layouts(webgl));
     },
 
     /**

@@ -1,9 +1,12 @@
 // The terminal the game is drawn in: xterm.js (the global `Terminal` of its script) with the
 // page's options and palette, drawn by its WebGL renderer where the browser has WebGL and by its
 // DOM renderer otherwise, or once the WebGL context is lost. The only code of the page that knows
-// xterm.js: its options, its elements, its text area and its renderers. The bench's floor page
-// makes its terminal here too, so that both draw alike.
+// xterm.js: its options, its elements, its text area and its renderers (the cells they make are
+// worked out in cell.js). The bench's floor page makes its terminal here too: both draw alike.
 import palette from '../palette.json' with { type: 'json' };
+
+// The cell each font size makes, with the spacing that keeps the fog seamless.
+export { layoutAt, SHADE_PATTERN } from './cell.js';
 
 /** @typedef {import('@xterm/xterm').Terminal} Terminal */
 /** @typedef {import('@xterm/xterm').ITerminalOptions & import('@xterm/xterm').ITerminalInitOnlyOptions} TerminalOptions */
