@@ -1,5 +1,6 @@
 // A static server for the built site on 127.0.0.1 and a free port, as any static host serves it
-// (the module as application/wasm). The browser tests and the benchmark start their own.
+// (each file with the type tools/site/site.js gives it: the module as application/wasm). The
+// browser tests and the benchmark start their own.
 //
 // Each visit of a page gets a folder of its own, /visit/N/, that serves the site as it is, except
 // for what the visit asked for: a prelude (functions run by a script put first in every HTML
@@ -9,17 +10,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.map': 'application/json',
-  '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
+const { PAGE, contentType } = require('../../tools/site/site.js');
 
 // The script tag that runs each [fn, ...values] of `prelude` in order.
 function preludeScript(prelude) {
@@ -62,14 +53,13 @@ function serveSite(root, mounts = {}) {
         relative = pathname.slice(prefix.length - 1);
       }
     }
-    const file = path.join(base, path.normalize(relative.endsWith('/') ? `${relative}index.html` : relative));
+    const file = path.join(base, path.normalize(relative.endsWith('/') ? `${relative}${PAGE}` : relative));
     if (!file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');
       return;
     }
-    const type = TYPES[path.extname(file)] || 'application/octet-stream';
-    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    response.writeHead(200, { 'Content-Type': contentType(file), 'Cache-Control': 'no-store' });
     if (path.extname(file) === '.html' && visit.prelude.length > 0) {
       const html = fs.readFileSync(file, 'utf8');
       response.end(html.replace(/<head>/i, (head) => `${head}\n${preludeScript(visit.prelude)}`));
