@@ -7,11 +7,13 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const { readPalette } = require('./palette.js');
 
+const palette = readPalette();
 const SIZE = 512; // the drawing's units: the SVG's view box, scaled to each PNG
 const WALL = '#8c2200'; // the walls' rgb(140, 34, 0) (src/frontend/level_widget.hpp)
-const FLOOR = '#000000'; // the floor, and the page's background
-const PLAYER = '#f14c4c'; // the player's light red as the page's terminal (xterm.js) draws it
+const FLOOR = palette.terminal.background; // the floor, and the page's background
+const PLAYER = palette.terminal.brightRed; // the player's light red as the page's terminal draws it
 
 // Rounded rectangles and elliptic rings (the space between an outer and an inner ellipse),
 // painted in order.
