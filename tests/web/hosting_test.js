@@ -44,6 +44,10 @@ function get(url, headers = {}) {
 
 // Each case gets a fresh folder and, where it asks, nginx serving `site` and a browser; all go
 // when the case ends, passed or not.
+/**
+ * @param {{ site?: string | ((folder: string) => string), browser?: boolean }} options
+ * @param {(host: { server: any, browser: any, folder: string }) => Promise<void>} run
+ */
 async function withHost({ site = SITE, browser: wantsBrowser = true } = {}, run) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-hosting-'));
   let server = null;

@@ -165,10 +165,9 @@ function failures(text) {
 }
 
 const text = fs.readFileSync(CONF, 'utf8');
-let failed = false;
 const found = failures(text);
 for (const failure of found) console.error(`kelvorn.conf disagrees with tools/site/site.js: ${failure}`);
-failed = found.length > 0;
+let failed = found.length > 0;
 for (const [what, before, after] of DISAGREEING) {
   if (!text.includes(before)) {
     console.error(`cannot make "${what}": kelvorn.conf has no ${JSON.stringify(before)}`);

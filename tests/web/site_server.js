@@ -27,6 +27,12 @@ function preludeScript(prelude) {
 //   requested(url)            the paths a visit's pages asked for, in order
 //   close()
 // `mounts` serve more folders beside the site: { '/floor/': folder }.
+/**
+ * @param {string} root
+ * @param {Record<string, string>} [mounts]
+ * @returns {Promise<{ url: string, visit: (asked?: { prelude?: any[], replace?: any[] }) => string,
+ *   requested: (visitUrl: string) => string[], close: () => Promise<void> }>}
+ */
 function serveSite(root, mounts = {}) {
   const visits = [];
   const server = http.createServer((request, response) => {
@@ -70,7 +76,8 @@ function serveSite(root, mounts = {}) {
   return new Promise((resolve, reject) => {
     server.on('error', reject);
     server.listen(0, '127.0.0.1', () => {
-      const url = `http://127.0.0.1:${server.address().port}/`;
+      const { port } = /** @type {import('net').AddressInfo} */ (server.address());
+      const url = `http://127.0.0.1:${port}/`;
       resolve({
         url,
         visit({ prelude = [], replace = [] } = {}) {
@@ -82,7 +89,7 @@ function serveSite(root, mounts = {}) {
           return visits[Number(number)].paths;
         },
         close: () => new Promise((done) => {
-          server.close(done);
+          server.close(() => done(undefined));
           server.closeAllConnections();
         }),
       });

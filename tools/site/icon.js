@@ -32,6 +32,13 @@ function insideRect(shape, x, y) {
     dx * dx + dy * dy <= radius * radius;
 }
 
+/**
+ * @param {number} cx
+ * @param {number} cy
+ * @param {number[]} radii
+ * @param {number} x
+ * @param {number} y
+ */
 function insideEllipse(cx, cy, [rx, ry], x, y) {
   return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1;
 }
@@ -42,6 +49,11 @@ function inside(shape, x, y) {
     !insideEllipse(shape.cx, shape.cy, shape.inner, x, y);
 }
 
+/**
+ * @param {number} cx
+ * @param {number} cy
+ * @param {number[]} radii
+ */
 function ellipsePath(cx, cy, [rx, ry]) {
   return `M${cx - rx} ${cy}a${rx} ${ry} 0 1 0 ${2 * rx} 0a${rx} ${ry} 0 1 0 ${-2 * rx} 0z`;
 }
