@@ -7,7 +7,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { readPalette, customProperties, paintedManifest } = require('../../tools/site/palette.js');
+const { readPalette, customProperties, paintedStylesheet, paintedManifest } = require('../../tools/site/palette.js');
 
 const WEB = path.join(__dirname, '../../src/web');
 const read = (/** @type {string} */ name) => fs.readFileSync(path.join(WEB, name), 'utf8');
@@ -26,17 +26,21 @@ function defined(css) {
 /** @type {Record<string, () => void>} */
 const cases = {
   // Each var() of the stylesheet is a property the palette gives (but --fonts, which the page's
-  // script sets), and the staged stylesheet defines each of them.
+  // script sets), and the staged stylesheet defines each of them, and no other, as the palette says.
   stylesheet_names_the_palette() {
     const css = read('kelvorn.css');
-    const properties = defined(customProperties(palette));
+    const properties = customProperties(palette);
     const used = [...css.matchAll(/var\((--[a-z-]+)/g)].map((match) => match[1])
       .filter((name) => name !== '--fonts');
     assert.ok(used.length >= 5, `the colours the stylesheet takes from the palette: ${used}`);
     for (const name of used) {
       assert.ok(name in properties, `kelvorn.css uses ${name}, which the palette does not give`);
     }
-    assert.deepEqual(defined(customProperties(palette) + css), properties);
+    const painted = paintedStylesheet(css, palette);
+    assert.ok(painted.endsWith(css), 'the stylesheet as it is, after the palette');
+    assert.deepEqual(defined(painted),
+      Object.fromEntries(used.map((name) => [name, properties[name]])));
+    assert.throws(() => paintedStylesheet('p { color: var(--page-hnt); }', palette), /--page-hnt/);
   },
 
   // The stylesheet and the manifest write no colour of their own.
@@ -49,7 +53,7 @@ const cases = {
 
   // Each colour of the palette, by the property name the stylesheet knows it by.
   properties_by_name() {
-    const properties = defined(customProperties(palette));
+    const properties = customProperties(palette);
     const expected = [
       ['--terminal-background', palette.terminal.background],
       ['--terminal-foreground', palette.terminal.foreground],

@@ -4,9 +4,9 @@
 //   - `page`, the colours of the page's own parts: hints, emphasis, borders, buttons, the focus.
 // The build writes them into the staged stylesheet and manifest, and the icon draws with them:
 //   node palette.js SOURCE STAGED
-// writes STAGED from SOURCE: a stylesheet (.css) with the palette's custom properties in front of
-// it (--terminal-background, --terminal-bright-red, --page-hint, ...), or the web app manifest
-// (.webmanifest) with its background and theme colour, the terminal's background.
+// writes STAGED from SOURCE: a stylesheet (.css) with the palette's custom properties it uses in
+// front of it (--terminal-background, --terminal-bright-red, --page-hint, ...), or the web app
+// manifest (.webmanifest) with its background and theme colour, the terminal's background.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -36,17 +36,32 @@ function readPalette(file = PALETTE) {
 }
 
 /**
- * The palette as CSS custom properties on :root: `terminal.brightRed` as --terminal-bright-red.
+ * The palette as CSS custom properties: `terminal.brightRed` as --terminal-bright-red.
  * @param {Palette} palette
- * @returns {string}
+ * @returns {Record<string, string>}
  */
 function customProperties(palette) {
   /** @param {string} name */
   const kebab = (name) => name.replace(/[A-Z]/g, (capital) => `-${capital.toLowerCase()}`);
-  const lines = Object.entries(palette).flatMap(([group, colours]) => Object.entries(colours)
-    .map(([name, colour]) => `  --${group}-${kebab(name)}: ${colour};`));
-  return '/* The page\'s palette (src/web/palette.json), written in by the build. */\n' +
-    `:root {\n${lines.join('\n')}\n}\n\n`;
+  return Object.fromEntries(Object.entries(palette).flatMap(([group, colours]) =>
+    Object.entries(colours).map(([name, colour]) => [`--${group}-${kebab(name)}`, colour])));
+}
+
+/**
+ * The stylesheet with the palette's colours it uses (var(--terminal-...), var(--page-...)) set on
+ * :root in front of it; a name the palette does not give is an error.
+ * @param {string} css
+ * @param {Palette} palette
+ * @returns {string}
+ */
+function paintedStylesheet(css, palette) {
+  const properties = customProperties(palette);
+  const used = [...new Set([...css.matchAll(/var\((--(?:terminal|page)-[a-z-]+)/g)]
+    .map((match) => match[1]))];
+  const unknown = used.filter((name) => !(name in properties));
+  if (unknown.length > 0) throw new Error(`the palette has no ${unknown.join(', ')}`);
+  const lines = used.map((name) => `  ${name}: ${properties[name]};`);
+  return `:root {\n${lines.join('\n')}\n}\n\n${css}`;
 }
 
 /**
@@ -67,11 +82,11 @@ function paintedManifest(manifestText, palette) {
 
 /** @type {Record<string, (text: string, palette: Palette) => string>} */
 const PAINTERS = {
-  '.css': (text, palette) => customProperties(palette) + text,
+  '.css': paintedStylesheet,
   '.webmanifest': paintedManifest,
 };
 
-module.exports = { PALETTE, readPalette, customProperties, paintedManifest };
+module.exports = { PALETTE, readPalette, customProperties, paintedStylesheet, paintedManifest };
 
 if (require.main === module) {
   const [source, staged] = process.argv.slice(2);
