@@ -13,10 +13,10 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const { ENGINES, launch } = require('../../tests/web/engines.js');
 const { serveSite } = require('../../tests/web/site_server.js');
 const { load } = require('../../src/web/kelvorn_module.js');
+const { PAGE, BUDGET, gzipSize } = require('../../tools/site/site.js');
 
 const webBuild = path.resolve(process.argv[2] || 'build-web');
 const RUNS = Number(process.argv[3] || 15);
@@ -158,14 +158,14 @@ function report(name, results) {
 
 function reportSizes(loaded) {
   const sizes = [...new Set(loaded)].map((pathname) => {
-    const file = path.join(site, pathname === '/' ? 'index.html' : pathname);
+    const file = path.join(site, pathname === '/' ? PAGE : pathname);
     const bytes = fs.readFileSync(file);
-    return { file: path.basename(file), raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+    return { file: path.basename(file), raw: bytes.length, gzip: gzipSize(bytes) };
   }).sort((a, b) => b.gzip - a.gzip);
   const total = sizes.reduce((sum, s) => sum + s.gzip, 0);
   const wasm = sizes.find((s) => s.file.endsWith('.wasm'));
-  console.log(`What the page loads, gzipped: ${kb(total)} (goal <= 200 kB); the module: ${kb(wasm.gzip)}` +
-    ` (${kb(wasm.raw)} raw; goal <= 60 kB)`);
+  console.log(`What the page loads, gzipped: ${kb(total)} (goal <= ${BUDGET.firstVisit / 1000} kB);` +
+    ` the module: ${kb(wasm.gzip)} (${kb(wasm.raw)} raw; goal <= ${BUDGET.module / 1000} kB)`);
   for (const s of sizes) console.log(`    ${s.file}: ${kb(s.gzip)} gzipped, ${kb(s.raw)} raw`);
 }
 

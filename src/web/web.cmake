@@ -62,10 +62,20 @@ add_custom_command(
   COMMENT "Installing the pinned npm packages (npm ci)"
   VERBATIM)
 
-set(page_files index.html kelvorn.css kelvorn_module.js offline.js service-worker.js
-               manifest.webmanifest)
+set(page_files index.html kelvorn_module.js offline.js service-worker.js)
 set(staged ${stage}/kelvorn.wasm ${stage}/kelvorn.js ${stage}/xterm.js ${stage}/xterm-webgl.js
            ${stage}/xterm.css)
+# The stylesheet and the manifest take their colours from the palette: tools/site/palette.js
+# writes them into the stage.
+set(palette ${CMAKE_CURRENT_LIST_DIR}/palette.json ${tools}/palette.js)
+foreach(file kelvorn.css manifest.webmanifest)
+  list(APPEND staged ${stage}/${file})
+  add_custom_command(
+    OUTPUT ${stage}/${file}
+    COMMAND ${KELVORN_NODE} ${tools}/palette.js ${CMAKE_CURRENT_LIST_DIR}/${file} ${stage}/${file}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file} ${palette}
+    VERBATIM)
+endforeach()
 foreach(file ${page_files})
   list(APPEND staged ${stage}/${file})
   add_custom_command(
@@ -114,20 +124,20 @@ add_custom_command(
   OUTPUT ${icons_stamp}
   COMMAND ${KELVORN_NODE} ${tools}/icon.js ${stage}/manifest.webmanifest ${stage}
   COMMAND ${CMAKE_COMMAND} -E touch ${icons_stamp}
-  DEPENDS ${tools}/icon.js ${stage}/manifest.webmanifest
+  DEPENDS ${tools}/icon.js ${stage}/manifest.webmanifest ${palette}
   COMMENT "Drawing the icons"
   VERBATIM)
 
 add_custom_command(
   OUTPUT ${KELVORN_SITE}/index.html
   COMMAND ${KELVORN_NODE} ${tools}/publish.js ${stage} ${KELVORN_SITE}
-  DEPENDS ${tools}/publish.js ${staged} ${icons_stamp}
+  DEPENDS ${tools}/publish.js ${tools}/site.js ${staged} ${icons_stamp}
   COMMENT "Making the site: hashed names, gzip and brotli copies, the service worker's list"
   VERBATIM)
 add_custom_command(
   OUTPUT ${one_file}
   COMMAND ${KELVORN_NODE} ${tools}/one_file.js ${stage} ${one_file}
-  DEPENDS ${tools}/one_file.js ${staged} ${icons_stamp}
+  DEPENDS ${tools}/one_file.js ${tools}/site.js ${staged} ${icons_stamp}
   COMMENT "Making the page into one file, kelvorn.html"
   VERBATIM)
 

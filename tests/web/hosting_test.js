@@ -7,7 +7,6 @@
 'use strict';
 const assert = require('assert/strict');
 const { execFileSync } = require('child_process');
-const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -16,25 +15,19 @@ const { pathToFileURL } = require('url');
 const { isDeepStrictEqual } = require('util');
 const zlib = require('zlib');
 const { startNginx } = require('../../tools/site/nginx.js');
+const {
+  PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, CACHE_CONTROL, BUDGET,
+  nameHash, contentType, siteFiles,
+} = require('../../tools/site/site.js');
 const { builtSite, launch, plays, playsAt } = require('./playing.js');
 
 const [webBuild, caseName] = process.argv.slice(2);
 const SITE = builtSite(webBuild);
 const PUBLISH = path.join(__dirname, '../../tools/site/publish.js');
-const FIXED = ['index.html', 'manifest.webmanifest', 'service-worker.js'];
-const HASHED = /^(.+)\.([0-9a-f]{10})(\.[a-z0-9]+)$/;
-const IMMUTABLE = 'public, max-age=31536000, immutable';
-const FIRST_VISIT_BYTES = 200000;
-const ONE_FILE_BYTES = 700000;
-
-// The site's files, without their compressed copies.
-function siteFiles(site) {
-  return fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name)).sort();
-}
 
 // The service worker's own record of its version and files.
 function workerSite(site) {
-  const text = fs.readFileSync(path.join(site, 'service-worker.js'), 'utf8');
+  const text = fs.readFileSync(path.join(site, WORKER), 'utf8');
   return JSON.parse(/^const SITE = (.*);$/m.exec(text)[1]);
 }
 
@@ -51,6 +44,10 @@ function get(url, headers = {}) {
 
 // Each case gets a fresh folder and, where it asks, nginx serving `site` and a browser; all go
 // when the case ends, passed or not.
+/**
+ * @param {{ site?: string | ((folder: string) => string), browser?: boolean }} options
+ * @param {(host: { server: any, browser: any, folder: string }) => Promise<void>} run
+ */
 async function withHost({ site = SITE, browser: wantsBrowser = true } = {}, run) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-hosting-'));
   let server = null;
@@ -111,21 +108,21 @@ const cases = {
     for (const name of files) {
       const bytes = fs.readFileSync(path.join(SITE, name));
       if (hashed.includes(name)) {
-        const parts = HASHED.exec(name);
+        const parts = HASHED_NAME.exec(name);
         assert.ok(parts, `${name} has no hash in its name`);
-        assert.equal(parts[2], crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 10), name);
+        assert.equal(parts[2], nameHash(bytes), name);
       }
       assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(SITE, `${name}.gz`))).equals(bytes), `${name}.gz`);
       assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(SITE, `${name}.br`))).equals(bytes),
         `${name}.br`);
     }
-    const page = fs.readFileSync(path.join(SITE, 'index.html'), 'utf8');
-    const manifest = JSON.parse(fs.readFileSync(path.join(SITE, 'manifest.webmanifest'), 'utf8'));
+    const page = fs.readFileSync(path.join(SITE, PAGE), 'utf8');
+    const manifest = JSON.parse(fs.readFileSync(path.join(SITE, MANIFEST), 'utf8'));
     const named = [...page.matchAll(/(?:src|href)="([^"]*)"/g)].map((match) => match[1])
       .concat(manifest.icons.map((icon) => icon.src));
     for (const name of named) assert.ok(files.includes(name), `${name} is named but not there`);
-    assert.deepEqual(new Set(named), new Set(hashed.concat('manifest.webmanifest')));
-    assert.deepEqual(workerSite(SITE).files.sort(), ['./', 'manifest.webmanifest', ...hashed].sort());
+    assert.deepEqual(new Set(named), new Set(hashed.concat(MANIFEST)));
+    assert.deepEqual(workerSite(SITE).files.sort(), ['./', MANIFEST, ...hashed].sort());
     assert.equal(manifest.display, 'standalone');
     assert.deepEqual(manifest.icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512', 'any']);
   },
@@ -145,7 +142,8 @@ const cases = {
           assert.equal(response.status, 200, name);
           assert.equal(response.headers['content-encoding'] || 'identity', encoding, name);
           assert.ok(decode[encoding](response.body).equals(bytes), `${name} sent ${encoding}`);
-          assert.equal(response.headers['cache-control'], FIXED.includes(name) ? 'no-cache' : IMMUTABLE, name);
+          assert.equal(response.headers['cache-control'],
+            FIXED.includes(name) ? CACHE_CONTROL.fixed : CACHE_CONTROL.hashed, name);
           assert.ok(response.headers['last-modified'], `${name}: Last-Modified`);
           if (encoding === 'br') etag = response.headers.etag;
         }
@@ -153,13 +151,14 @@ const cases = {
         const again = await get(url, { 'Accept-Encoding': asked.br, 'If-None-Match': etag });
         assert.equal(again.status, 304, `${name} asked again`);
       }
-      const types = { wasm: 'application/wasm', js: 'text/javascript; charset=utf-8',
-        css: 'text/css; charset=utf-8', html: 'text/html; charset=utf-8', png: 'image/png',
-        webmanifest: 'application/manifest+json; charset=utf-8', svg: 'image/svg+xml; charset=utf-8' };
       for (const name of siteFiles(SITE)) {
         const response = await get(`${server.url}${name}`);
-        assert.equal(response.headers['content-type'], types[path.extname(name).slice(1)], name);
+        assert.equal(response.headers['content-type'], contentType(name), name);
       }
+      // The one type a browser holds to the letter: it compiles a module while it downloads only
+      // when it comes as application/wasm.
+      const module = siteFiles(SITE).find((name) => name.endsWith('.wasm'));
+      assert.equal((await get(`${server.url}${module}`)).headers['content-type'], 'application/wasm');
       assert.equal((await get(`${server.url}kelvorn.wasm`)).status, 404, 'an unhashed name');
     });
   },
@@ -170,8 +169,8 @@ const cases = {
       await visit(context, server.url);
       const requests = server.requests();
       console.log(`first visit: ${total(requests)} bytes in ${requests.length} requests\n${shown(requests)}`);
-      assert.ok(total(requests) <= FIRST_VISIT_BYTES,
-        `the first visit moved ${total(requests)} bytes (at most ${FIRST_VISIT_BYTES})`);
+      assert.ok(total(requests) <= BUDGET.firstVisit,
+        `the first visit moved ${total(requests)} bytes (at most ${BUDGET.firstVisit})`);
       const module = requests.find((request) => request.path.endsWith('.wasm'));
       assert.ok(module && ['br', 'gzip'].includes(module.encoding), 'the module comes compressed');
     });
@@ -259,18 +258,19 @@ const cases = {
     const file = path.join(webBuild, 'kelvorn.html');
     const size = fs.statSync(file).size;
     console.log(`kelvorn.html: ${size} bytes`);
-    assert.ok(size <= ONE_FILE_BYTES, `kelvorn.html is ${size} bytes (at most ${ONE_FILE_BYTES})`);
+    assert.ok(size <= BUDGET.oneFile, `kelvorn.html is ${size} bytes (at most ${BUDGET.oneFile})`);
     const html = fs.readFileSync(file, 'utf8');
     const stage = path.join(webBuild, 'stage');
-    const page = fs.readFileSync(path.join(stage, 'index.html'), 'utf8');
+    const page = fs.readFileSync(path.join(stage, PAGE), 'utf8');
     const inside = [...page.matchAll(/<script src="([^"]*)"|<link rel="stylesheet" href="([^"]*)"/g)]
-      .map((match) => match[1] || match[2]).filter((name) => name !== 'offline.js');
+      .map((match) => match[1] || match[2]).filter((name) => name !== OFFLINE_SCRIPT);
     assert.ok(inside.length >= 5, `the page's scripts and stylesheets: ${inside}`);
     for (const name of inside) {
       const text = fs.readFileSync(path.join(stage, name), 'utf8').replace(/^\/\/# sourceMappingURL=.*$/m, '');
       assert.ok(html.includes(text), `${name} is not inside as it is`);
     }
-    const module = /<script id="kelvorn-module" [^>]*>\s*([A-Za-z0-9+/=]+)\s*<\/script>/.exec(html);
+    const module = new RegExp(`<script id="${MODULE_ELEMENT_ID}" [^>]*>\\s*([A-Za-z0-9+/=]+)\\s*</script>`)
+      .exec(html);
     assert.ok(module && Buffer.from(module[1], 'base64').equals(fs.readFileSync(path.join(webBuild, 'kelvorn.wasm'))),
       'the module inside');
     const browser = await launch(webBuild);

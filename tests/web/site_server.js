@@ -1,5 +1,6 @@
 // A static server for the built site on 127.0.0.1 and a free port, as any static host serves it
-// (the module as application/wasm). The browser tests and the benchmark start their own.
+// (each file with the type tools/site/site.js gives it: the module as application/wasm). The
+// browser tests and the benchmark start their own.
 //
 // Each visit of a page gets a folder of its own, /visit/N/, that serves the site as it is, except
 // for what the visit asked for: a prelude (functions run by a script put first in every HTML
@@ -9,17 +10,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.map': 'application/json',
-  '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
+const { PAGE, contentType } = require('../../tools/site/site.js');
 
 // The script tag that runs each [fn, ...values] of `prelude` in order.
 function preludeScript(prelude) {
@@ -36,6 +27,12 @@ function preludeScript(prelude) {
 //   requested(url)            the paths a visit's pages asked for, in order
 //   close()
 // `mounts` serve more folders beside the site: { '/floor/': folder }.
+/**
+ * @param {string} root
+ * @param {Record<string, string>} [mounts]
+ * @returns {Promise<{ url: string, visit: (asked?: { prelude?: any[], replace?: any[] }) => string,
+ *   requested: (visitUrl: string) => string[], close: () => Promise<void> }>}
+ */
 function serveSite(root, mounts = {}) {
   const visits = [];
   const server = http.createServer((request, response) => {
@@ -62,14 +59,13 @@ function serveSite(root, mounts = {}) {
         relative = pathname.slice(prefix.length - 1);
       }
     }
-    const file = path.join(base, path.normalize(relative.endsWith('/') ? `${relative}index.html` : relative));
+    const file = path.join(base, path.normalize(relative.endsWith('/') ? `${relative}${PAGE}` : relative));
     if (!file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');
       return;
     }
-    const type = TYPES[path.extname(file)] || 'application/octet-stream';
-    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    response.writeHead(200, { 'Content-Type': contentType(file), 'Cache-Control': 'no-store' });
     if (path.extname(file) === '.html' && visit.prelude.length > 0) {
       const html = fs.readFileSync(file, 'utf8');
       response.end(html.replace(/<head>/i, (head) => `${head}\n${preludeScript(visit.prelude)}`));
@@ -80,7 +76,8 @@ function serveSite(root, mounts = {}) {
   return new Promise((resolve, reject) => {
     server.on('error', reject);
     server.listen(0, '127.0.0.1', () => {
-      const url = `http://127.0.0.1:${server.address().port}/`;
+      const { port } = /** @type {import('net').AddressInfo} */ (server.address());
+      const url = `http://127.0.0.1:${port}/`;
       resolve({
         url,
         visit({ prelude = [], replace = [] } = {}) {
@@ -92,7 +89,7 @@ function serveSite(root, mounts = {}) {
           return visits[Number(number)].paths;
         },
         close: () => new Promise((done) => {
-          server.close(done);
+          server.close(() => done(undefined));
           server.closeAllConnections();
         }),
       });

@@ -7,11 +7,13 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const { readPalette } = require('./palette.js');
 
+const palette = readPalette();
 const SIZE = 512; // the drawing's units: the SVG's view box, scaled to each PNG
 const WALL = '#8c2200'; // the walls' rgb(140, 34, 0) (src/frontend/level_widget.hpp)
-const FLOOR = '#000000'; // the floor, and the page's background
-const PLAYER = '#f14c4c'; // the player's light red as the page's terminal (xterm.js) draws it
+const FLOOR = palette.terminal.background; // the floor, and the page's background
+const PLAYER = palette.terminal.brightRed; // the player's light red as the page's terminal draws it
 
 // Rounded rectangles and elliptic rings (the space between an outer and an inner ellipse),
 // painted in order.
@@ -30,6 +32,13 @@ function insideRect(shape, x, y) {
     dx * dx + dy * dy <= radius * radius;
 }
 
+/**
+ * @param {number} cx
+ * @param {number} cy
+ * @param {number[]} radii
+ * @param {number} x
+ * @param {number} y
+ */
 function insideEllipse(cx, cy, [rx, ry], x, y) {
   return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1;
 }
@@ -40,6 +49,11 @@ function inside(shape, x, y) {
     !insideEllipse(shape.cx, shape.cy, shape.inner, x, y);
 }
 
+/**
+ * @param {number} cx
+ * @param {number} cy
+ * @param {number[]} radii
+ */
 function ellipsePath(cx, cy, [rx, ry]) {
   return `M${cx - rx} ${cy}a${rx} ${ry} 0 1 0 ${2 * rx} 0a${rx} ${ry} 0 1 0 ${-2 * rx} 0z`;
 }

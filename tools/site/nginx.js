@@ -21,7 +21,11 @@ function quoted(text) {
   return `"${text.replace(/["\\]/g, '\\$&')}"`;
 }
 
-// Writes FOLDER/nginx.conf for serving SITE on 127.0.0.1:PORT and returns its path.
+/**
+ * Writes FOLDER/nginx.conf for serving SITE on 127.0.0.1:PORT and returns its path.
+ * @param {{ site: string, port: number, folder: string }} where
+ * @returns {string}
+ */
 function writeConfig({ site, port, folder }) {
   if (!fs.existsSync(BROTLI_MODULE)) {
     throw new Error(`no ${BROTLI_MODULE}: scripts/install-web-deps installs nginx's brotli module`);
@@ -58,13 +62,16 @@ function writeConfig({ site, port, folder }) {
   return file;
 }
 
-// A port free on 127.0.0.1 at the moment of asking.
+/**
+ * A port free on 127.0.0.1 at the moment of asking.
+ * @returns {Promise<number>}
+ */
 function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer();
     probe.on('error', reject);
     probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
+      const { port } = /** @type {net.AddressInfo} */ (probe.address());
       probe.close(() => resolve(port));
     });
   });
@@ -82,6 +89,11 @@ function answers(url) {
 // Starts nginx (the NGINX environment variable, else nginx on the PATH) serving `site` on a free
 // port, with its files in `folder`. Resolves, once it answers, to { url, requests(), stop() }:
 // requests() reads the access log as [{ status, bytes, encoding, path }].
+/** @typedef {{ status: number, bytes: number, encoding: string, path: string }} NginxRequest */
+/**
+ * @param {{ site: string, folder: string }} where
+ * @returns {Promise<{ url: string, requests: () => NginxRequest[], stop: () => Promise<void> }>}
+ */
 async function startNginx({ site, folder }) {
   const port = await freePort();
   const config = writeConfig({ site, port, folder });

@@ -7,12 +7,18 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const site = require('./site.js');
 
-const MODULE_ELEMENT = '<script id="kelvorn-module" type="application/wasm;base64">';
+const MODULE_TYPE = site.TYPES.wasm.type;
+const MODULE_ELEMENT = `<script id="${site.MODULE_ELEMENT_ID}" type="${MODULE_TYPE};base64">`;
 // What only a page from a host uses: the manifest, and the script that registers the service
 // worker for offline play.
-const HOSTED_ONLY = new Set(['manifest.webmanifest', 'offline.js']);
+const HOSTED_ONLY = new Set(site.HOSTED_ONLY);
 
+/**
+ * @param {string} tag
+ * @returns {Record<string, string>}
+ */
 function attributes(tag) {
   return Object.fromEntries([...tag.matchAll(/([a-z-]+)="([^"]*)"/g)].map((match) => match.slice(1)));
 }
@@ -20,25 +26,41 @@ function attributes(tag) {
 // Text made safe to stand inside a <script> element: nothing in it closes the element or opens
 // a comment the HTML parser would honour. Both forms mean the same inside a script's strings,
 // regular expressions and comments, the only places they can stand. The source map is not there.
+/**
+ * @param {string} text
+ * @returns {string}
+ */
 function scriptText(text) {
   return text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--')
     .replace(/^\/\/# sourceMappingURL=.*$/m, '');
 }
 
+/**
+ * @param {string} text
+ * @param {string} name
+ * @returns {string}
+ */
 function styleText(text, name) {
   if (/<\/style/i.test(text)) throw new Error(`${name} holds "</style"`);
   return text;
 }
 
+/**
+ * The staged page in STAGE with everything it names inside it.
+ * @param {string} stage
+ * @returns {string}
+ */
 function oneFile(stage) {
+  /** @param {string} name */
   const read = (name) => fs.readFileSync(path.join(stage, name));
+  /** @type {string[]} */
   const scripts = [];
-  let html = read('index.html').toString('utf8');
+  let html = read(site.PAGE).toString('utf8');
   html = html.replace(/<link\b[^>]*>\n?/g, (tag) => {
     const { rel, href, type } = attributes(tag);
     if (HOSTED_ONLY.has(href)) return '';
     if (rel === 'stylesheet') return `<style>\n${styleText(read(href).toString('utf8'), href)}</style>\n`;
-    if (rel === 'preload' && type === 'application/wasm') {
+    if (rel === 'preload' && type === MODULE_TYPE) {
       return `${MODULE_ELEMENT}\n${read(href).toString('base64')}\n</script>\n`;
     }
     if (rel === 'icon') return tag.replace(`"${href}"`, () => `"data:${type};base64,${read(href).toString('base64')}"`);

@@ -11,37 +11,29 @@
 //   node publish.js STAGE SITE
 'use strict';
 const { execFileSync } = require('child_process');
-const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
+const { PAGE, MANIFEST, WORKER, FIXED, hashedName, nameHash } = require('./site.js');
 
-const PAGE = 'index.html';
-const MANIFEST = 'manifest.webmanifest';
-const WORKER = 'service-worker.js';
-const FIXED = [PAGE, MANIFEST, WORKER];
 // The files that name others: only these are rewritten, so a hashed file's hash is that of
 // its bytes as they are served.
 const NAMING = [PAGE, MANIFEST];
-const HASH_LENGTH = 10; // hex digits
 
-function contentHash(bytes) {
-  return crypto.createHash('sha256').update(bytes).digest('hex');
-}
-
-function hashedName(name, bytes) {
-  const extension = path.extname(name);
-  return `${path.basename(name, extension)}.${contentHash(bytes).slice(0, HASH_LENGTH)}${extension}`;
-}
-
-// The staged files as { name: bytes }, renamed and rewritten as the site serves them.
+/**
+ * The staged files, renamed and rewritten as the site serves them.
+ * @param {Record<string, Buffer>} staged
+ * @returns {Record<string, Buffer>}
+ */
 function publish(staged) {
   for (const name of FIXED) {
     if (!(name in staged)) throw new Error(`${name} is not among the staged files`);
   }
+  /** @type {Record<string, string>} */
   const renamed = {};
   for (const [name, bytes] of Object.entries(staged)) {
     if (!FIXED.includes(name)) renamed[name] = hashedName(name, bytes);
   }
+  /** @type {Record<string, Buffer>} */
   const site = {};
   const named = new Set();
   for (const name of NAMING) {
@@ -60,9 +52,8 @@ function publish(staged) {
   // The worker keeps the page (at the address it has), the manifest and every hashed file; its
   // version follows every file of the site, itself included.
   const files = ['./', MANIFEST, ...Object.values(renamed).sort()];
-  const version = contentHash(Object.keys(site).sort()
-    .map((name) => `${name} ${contentHash(site[name])}\n`).join('') + staged[WORKER])
-    .slice(0, HASH_LENGTH);
+  const version = nameHash(Object.keys(site).sort()
+    .map((name) => `${name} ${nameHash(site[name])}\n`).join('') + staged[WORKER]);
   site[WORKER] = Buffer.concat([
     Buffer.from(`// Written when the site was made: this version of the site and its files.\n` +
       `const SITE = ${JSON.stringify({ version, files })};\n`),
@@ -71,6 +62,7 @@ function publish(staged) {
   return site;
 }
 
+/** @param {string} file */
 function compress(file) {
   execFileSync('gzip', ['--best', '--no-name', '--keep', '--force', file]);
   execFileSync('brotli', ['--best', '--keep', '--force', file]);
@@ -82,6 +74,7 @@ function main() {
     console.error('usage: node publish.js STAGE SITE');
     process.exit(2);
   }
+  /** @type {Record<string, Buffer>} */
   const staged = {};
   for (const name of fs.readdirSync(stage).sort()) staged[name] = fs.readFileSync(path.join(stage, name));
   const site = publish(staged);
