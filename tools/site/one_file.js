@@ -3,7 +3,7 @@
 // icon and the module inside it.
 //   node one_file.js STAGE OUT.html
 // The scripts, deferred in the page, run in the same order at the end of the body instead; the
-// module comes as base64 in the element the page's script looks for (src/web/kelvorn.js).
+// module comes as base64 in the element the page's script looks for (src/web/page/boot.js).
 'use strict';
 const fs = require('fs');
 const path = require('path');

@@ -20,7 +20,7 @@ const FIXED = [PAGE, MANIFEST, WORKER];
 const OFFLINE_SCRIPT = 'offline.js';
 const HOSTED_ONLY = [MANIFEST, OFFLINE_SCRIPT];
 // The page as one file holds the module, in base64, in the element of this id, where the page's
-// script (src/web/kelvorn.js) looks for it.
+// script (src/web/page/boot.js) looks for it.
 const MODULE_ELEMENT_ID = 'kelvorn-module';
 
 // Every other file carries the first HASH_LENGTH hex digits of the SHA-256 of its bytes in its
