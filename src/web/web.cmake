@@ -48,6 +48,9 @@ kelvorn_web_module(kelvorn_web_test ${CMAKE_BINARY_DIR}/test/kelvorn-test.wasm K
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 set(xterm_dir ${npm_dir}/node_modules/@xterm/xterm)
 set(npm_stamp ${npm_dir}/node_modules/.package-lock.json)
+# The stage holds exactly what this configuration stages: a file an older one staged (a script
+# since joined into another, say) would otherwise go on into the site.
+file(REMOVE_RECURSE ${stage} ${CMAKE_BINARY_DIR}/icons.stamp)
 file(MAKE_DIRECTORY ${npm_dir} ${stage})
 
 # npm ci in the build folder: the source tree gets no node_modules. The tests take
