@@ -11,8 +11,8 @@ namespace kelvorn::tui {
 namespace {
 
 constexpr char ESC = '\x1b';
-constexpr std::string_view PASTE_START_BODY = "200";  // ESC[200~
-constexpr std::string_view PASTE_END = "\x1b[201~";
+// The opener's parameter, between ESC [ and the final ~.
+constexpr std::string_view PASTE_START_BODY = PASTE_START.substr(2, PASTE_START.size() - 3);
 constexpr unsigned char C1_STRING_TERMINATOR = 0x9C;
 // A CSI or SS3 sequence with more parameter and intermediate bytes than this, or an escape with
 // more intermediates, is dropped as it streams in: a malformed flood cannot grow the buffer. The

@@ -77,6 +77,11 @@ struct Event {
     friend constexpr bool operator==(const Event&, const Event&) = default;
 };
 
+// What a terminal sends around pasted text while bracketed paste is on (terminal_modes.hpp): the
+// opener, the text, the closer.
+inline constexpr std::string_view PASTE_START = "\x1b[200~";
+inline constexpr std::string_view PASTE_END = "\x1b[201~";
+
 // The bytes a terminal sends for a press of an arrow (ESC [ A to ESC [ D, no modifier) or of a
 // character (its UTF-8); empty for any other key. For tools and tests that type into a game.
 std::string typed_bytes(const KeyEvent& key);

@@ -87,6 +87,8 @@
       this.modes = { set: this.text(this.exports.kelvorn_modes_set()), reset: this.text(this.exports.kelvorn_modes_reset()) };
       // The CSS font-family list the terminal draws in.
       this.fontFamilies = this.text(this.exports.kelvorn_font_families());
+      // What the terminal sends before pasted text while bracketed paste is on (ESC [ 200 ~).
+      this.pasteStart = this.text(this.exports.kelvorn_paste_start());
     }
 
     buffer(pointer, capacity) {
@@ -116,6 +118,12 @@
     // Whether a key the browser names (KeyboardEvent.key) is one of the game's keys.
     isGameKey(name) {
       return this.exports.kelvorn_is_game_key(this.putInput(String(name))) !== 0;
+    }
+
+    // The bytes (a string) the game's terminal sends for a key the browser names
+    // (KeyboardEvent.key), under the modes of a run: '' for a key that is not one of the game's.
+    keyBytes(name) {
+      return this.text(this.exports.kelvorn_key_bytes(this.putInput(String(name))));
     }
 
     // Tests only, with the tests' variant of the module: the same seed gives the same dungeons.
