@@ -11,7 +11,7 @@ namespace kelvorn::tui {
 namespace {
 
 constexpr char ESC = '\x1b';
-// What stands between ESC [ and ~ in a paste's opening.
+// The opener's parameter, between ESC [ and the final ~.
 constexpr std::string_view PASTE_START_BODY = PASTE_START.substr(2, PASTE_START.size() - 3);
 constexpr unsigned char C1_STRING_TERMINATOR = 0x9C;
 // A CSI or SS3 sequence with more parameter and intermediate bytes than this, or an escape with

@@ -77,14 +77,14 @@ struct Event {
     friend constexpr bool operator==(const Event&, const Event&) = default;
 };
 
+// What a terminal sends around pasted text while bracketed paste is on (terminal_modes.hpp): the
+// opener, the text, the closer.
+inline constexpr std::string_view PASTE_START = "\x1b[200~";
+inline constexpr std::string_view PASTE_END = "\x1b[201~";
+
 // The bytes a terminal sends for a press of an arrow (ESC [ A to ESC [ D, no modifier) or of a
 // character (its UTF-8); empty for any other key. For tools and tests that type into a game.
 std::string typed_bytes(const KeyEvent& key);
-
-// The opening and the closing of a bracketed paste: what a terminal sends around pasted text
-// while the program has bracketed paste on.
-inline constexpr std::string_view PASTE_START = "\x1b[200~";
-inline constexpr std::string_view PASTE_END = "\x1b[201~";
 
 // Bytes from a terminal in raw mode in, events out. What it promises:
 // - Splits never matter: bytes fed in any number of pieces, with no pause between them, decode

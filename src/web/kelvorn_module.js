@@ -85,10 +85,10 @@
       this.screen = { columns: this.exports.kelvorn_screen_columns(), rows: this.exports.kelvorn_screen_rows() };
       // What the terminal is sent before a run, and after it.
       this.modes = { set: this.text(this.exports.kelvorn_modes_set()), reset: this.text(this.exports.kelvorn_modes_reset()) };
-      // What opens a paste, which the game ignores.
-      this.pasteStart = this.text(this.exports.kelvorn_paste_start());
       // The CSS font-family list the terminal draws in.
       this.fontFamilies = this.text(this.exports.kelvorn_font_families());
+      // What the terminal sends before pasted text while bracketed paste is on (ESC [ 200 ~).
+      this.pasteStart = this.text(this.exports.kelvorn_paste_start());
     }
 
     buffer(pointer, capacity) {
@@ -120,8 +120,8 @@
       return this.exports.kelvorn_is_game_key(this.putInput(String(name))) !== 0;
     }
 
-    // The bytes the game's terminal sends for a key the browser names, unmodified: '' for a key
-    // that is not one of the game's.
+    // The bytes (a string) the game's terminal sends for a key the browser names
+    // (KeyboardEvent.key), under the modes of a run: '' for a key that is not one of the game's.
     keyBytes(name) {
       return this.text(this.exports.kelvorn_key_bytes(this.putInput(String(name))));
     }

@@ -69,7 +69,14 @@ const missing = [
   const game = await load(fs.readFileSync(siteModule));
   assert.equal(typeof game.step, 'function');
   assert.equal(game.exports.kelvorn_seed, undefined, 'the site ships a test export');
-  console.log(`module_imports: passed (${missing.length} missing imports refused, the site's module loads)`);
+  // What the page asks the loaded module instead of writing it down: a key's bytes, a paste's
+  // opener.
+  const keys = [['ArrowUp', '\x1b[A'], ['ArrowLeft', '\x1b[D'], ['p', 'p'], ['q', 'q'], ['P', ''],
+    ['Enter', ''], ['Shift', ''], ['', '']];
+  for (const [key, bytes] of keys) assert.equal(game.keyBytes(key), bytes, `the bytes of ${JSON.stringify(key)}`);
+  assert.equal(game.pasteStart, '\x1b[200~');
+  console.log(`module_imports: passed (${missing.length} missing imports refused, the site's module loads ` +
+    'and gives its keys\' bytes)');
 })().catch((error) => {
   console.error(error.stack || String(error));
   process.exit(1);

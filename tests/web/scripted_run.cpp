@@ -1,8 +1,8 @@
 // The native half of the byte-identity test: plays a scripted run (scripted_run.txt) through the
-// session and the renderer, as the browser's driver does, and writes out every call it made, one
-// JSON object a line, in the terms of the WebAssembly module's driver (kelvorn_module.js), with
-// what each call gave: the passes that ran, every frame's bytes, whether the run is over.
-// byte_identity.js replays the calls through the module and compares each result.
+// hosted run that the browser's driver calls into (frontend/hosted_run.hpp), and writes out every
+// call it made, one JSON object a line, in the terms of the WebAssembly module's driver
+// (kelvorn_module.js), with what each call gave: the passes that ran, every frame's bytes, whether
+// the run is over. byte_identity.js replays the calls through the module and compares each result.
 //   kelvorn-scripted-run SCRIPT > calls
 //
 // The calls, bytes written as hex:
@@ -20,13 +20,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "frontend/play_screen.hpp"
-#include "frontend/player_name.hpp"
-#include "frontend/session.hpp"
-#include "rules/game.hpp"
-#include "rules/player.hpp"
+#include "frontend/hosted_run.hpp"
 #include "rules/random.hpp"
 #include "tui/clock.hpp"
 #include "tui/renderer.hpp"
@@ -81,52 +76,39 @@ const char* json(bool value) {
     return value ? "true" : "false";
 }
 
-// The browser's driver played natively: each call made, then written out with its result.
+// The calls the browser's driver makes, made natively on the same hosted run and written out
+// with their results.
 struct Driver {
     explicit Driver(std::ostream& out) : calls(out) {}
 
     std::ostream& calls;
-    tui::Size size{play_screen::MIN_TERMINAL_WIDTH, play_screen::MIN_TERMINAL_HEIGHT};
-    std::optional<session::Session> session;
-    tui::Renderer renderer;
+    hosted_run::HostedRun hosted{"scripted"};
 
     void seed(std::uint64_t seed) {
         random::seed_thread_rng(seed);
         calls << R"({"call":"seed","seed":")" << seed << "\"}\n";
     }
     void start(const std::string& name_bytes, std::int64_t ms) {
-        std::string name = player_name::from_text(name_bytes);
-        session.emplace(game::Game(player::Player(std::move(name), player::PLAYER_START_LIFE)),
-                        "scripted", at_ms(ms));
-        renderer = tui::Renderer{};
-        renderer.set_size(size);
+        hosted.start(name_bytes, at_ms(ms));
         calls << R"({"call":"start","name":)" << hex(name_bytes) << R"(,"now":)" << ms << "}\n";
     }
-    void resize(tui::Size new_size) {
-        size = new_size;
-        if (session) {
-            renderer.set_size(size);
-            session->resize();
-        }
+    void resize(tui::Size size) {
+        hosted.resize(size);
         calls << R"({"call":"resize","columns":)" << size.width << R"(,"rows":)" << size.height
               << "}\n";
     }
     void feed(const std::string& bytes, std::int64_t ms) {
-        session->feed(bytes, at_ms(ms));
+        hosted.feed(bytes, at_ms(ms));
         calls << R"({"call":"feed","bytes":)" << hex(bytes) << R"(,"now":)" << ms << "}\n";
     }
     bool step(std::int64_t ms) {
-        const bool ran = session->step(at_ms(ms));
+        const bool ran = hosted.step(at_ms(ms));
         calls << R"({"call":"step","now":)" << ms << R"(,"result":)" << json(ran) << "}\n";
         return ran;
     }
-    void render() {
-        const std::string_view bytes =
-            renderer.render([&](tui::Frame& frame) { session->draw(frame); });
-        calls << R"({"call":"render","result":)" << hex(bytes) << "}\n";
-    }
+    void render() { calls << R"({"call":"render","result":)" << hex(hosted.render()) << "}\n"; }
     bool over() {
-        const bool ended = session && session->over();
+        const bool ended = hosted.over();
         calls << R"({"call":"over","result":)" << json(ended) << "}\n";
         return ended;
     }
@@ -140,8 +122,8 @@ struct Driver {
     // Passes at every deadline from `from` through `to`.
     void run(std::int64_t from, std::int64_t to) {
         std::int64_t now = from;
-        while (!session->over()) {
-            now = std::max(now, ceil_ms(session->deadline()));
+        while (const std::optional<tui::Time> deadline = hosted.deadline()) {
+            now = std::max(now, ceil_ms(*deadline));
             if (now > to) {
                 return;
             }
