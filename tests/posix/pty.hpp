@@ -121,15 +121,19 @@ class Pty {
         return out;
     }
 
-    // Bytes written and not yet read (waits until that count holds still for a while): with a
-    // writer far ahead of a reader that does not read, the writer is then blocked.
-    int unread_when_steady() const {
+    // Bytes written and not yet read, once there are more than `written_before` and that count
+    // holds still for a while: with a writer far ahead of a reader that does not read, the writer
+    // is then blocked. `written_before` is what the writer wrote before the write that is to
+    // block: a count that holds still at that (the writer slowed down by a loaded machine on its
+    // way to that write) says nothing about it. Gives up after a minute, on a writer that hangs.
+    int unread_when_steady(int written_before) const {
         int last = -1;
-        for (int steady = 0, rounds = 0; steady < 5 && rounds < 500; ++rounds) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (int steady = 0; steady < 5 && std::chrono::steady_clock::now() < give_up;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             int now = 0;
             ::ioctl(master_, FIONREAD, &now);
-            steady = now == last && now > 0 ? steady + 1 : 0;
+            steady = now == last && now > written_before ? steady + 1 : 0;
             last = now;
         }
         return last;

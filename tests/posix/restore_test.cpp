@@ -312,7 +312,11 @@ TEST_F(RestoreTest, AKillDuringABlockedFrameClosesTheFrameAndGivesTheTerminalBac
         screen.draw(draw_a_big_frame);
         std::_Exit(0);
     });
-    ASSERT_GT(pty.unread_when_steady(), 0) << "the frame write did not block";
+    // The frame's bytes begin the write after the take-over's: until some of them are there, the
+    // child may still be on its way to that write, however long the count of unread bytes holds.
+    const int before_the_frame = static_cast<int>(TAKE_OVER.size());
+    ASSERT_GT(pty.unread_when_steady(before_the_frame), before_the_frame)
+        << "the frame write did not begin, or did not block";
     ASSERT_FALSE(child.wait_for_change(0)) << "the frame write did not block";
     ::kill(child.pid(), SIGTERM);
 
