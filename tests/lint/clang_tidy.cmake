@@ -43,6 +43,8 @@ execute_process(
   RESULT_VARIABLE result
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors)
+# clang-tidy counts the compiler's warnings it left out, one line a file: noise beside a finding.
+string(REGEX REPLACE "[0-9]+ warnings? generated\\.\n" "" errors "${errors}")
 if(NOT result EQUAL 0)
   message("${output}${errors}")
   message(FATAL_ERROR "clang-tidy found something in ${FOLDERS} (${checked} files)")
