@@ -61,13 +61,14 @@ test:
 	@cd "$(BUILD)" && ctest --output-on-failure --progress -j $(JOBS) $(CTEST_ARGS)
 
 # The same tests built with clang++ and libc++ (GoogleTest built from its sources to match). The
-# browser tests load the same web build whatever the native compiler, so `make test` alone runs them.
+# browser tests load the same web build whatever the native compiler, and the checks that read the
+# code read the same sources, so `make test` alone runs them.
 test-libcxx:
-	@$(MAKE) test BUILD=$(LIBCXX_BUILD) CMAKE_FLAGS="$(LIBCXX_FLAGS) $(CMAKE_FLAGS)" CTEST_ARGS="-LE browser $(CTEST_ARGS)"
+	@$(MAKE) test BUILD=$(LIBCXX_BUILD) CMAKE_FLAGS="$(LIBCXX_FLAGS) $(CMAKE_FLAGS)" CTEST_ARGS="-LE 'browser|lint' $(CTEST_ARGS)"
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a Debug build.
 test-sanitize:
-	@$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS) $(CMAKE_FLAGS)" CTEST_ARGS="-LE browser $(CTEST_ARGS)"
+	@$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS) $(CMAKE_FLAGS)" CTEST_ARGS="-LE 'browser|lint' $(CTEST_ARGS)"
 
 # Every fuzz target for FUZZ_SECONDS over a copy of its corpus; a crash fails.
 fuzz:

@@ -3,6 +3,7 @@
 // unknown cells), then writes the play screen and, after a `q`, the end screen as SVG into a
 // folder.
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -79,13 +80,10 @@ bool walkable(const Level& level, GridPoint at) {
 
 // A cell worth walking to: one next to a cell nobody has seen yet.
 bool on_frontier(const Level& level, GridPoint at) {
-    for (const Step& step : STEPS_AROUND) {
+    return std::any_of(STEPS_AROUND.begin(), STEPS_AROUND.end(), [&](const Step& step) {
         const GridPoint next = at.after(step);
-        if (next.on_board() && level.discovered[next.index()] == 0) {
-            return true;
-        }
-    }
-    return false;
+        return next.on_board() && level.discovered[next.index()] == 0;
+    });
 }
 
 // The arrow that starts a shortest walk over known cells to the nearest frontier cell; none when

@@ -287,7 +287,7 @@ void append_text(std::string& out, const TextRun& run, std::size_t y) {
     append_number(out, (run.end - run.start) * CELL_WIDTH);
     out += "\" fill=\"";
     out += css_colour(run.fg, true);
-    out += run.bold ? "\" font-weight=\"bold\">" : "\">";
+    out += run.bold ? R"(" font-weight="bold">)" : R"(">)";
     out += run.text;
     out += "</text>\n";
 }
@@ -321,10 +321,10 @@ void append_row_text(std::string& out, Row row, std::size_t y) {
 }
 
 void append_header(std::string& out, const tui::Frame& frame, std::string_view title) {
-    const std::string width = std::to_string(std::size_t{frame.width()} * CELL_WIDTH);
-    const std::string height = std::to_string(std::size_t{frame.height()} * CELL_HEIGHT);
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-           "\" viewBox=\"0 0 " + width + ' ' + height + "\" role=\"img\" font-family=\"";
+    const std::string width = std::to_string(frame.width() * CELL_WIDTH);
+    const std::string height = std::to_string(frame.height() * CELL_HEIGHT);
+    out += R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + width + R"(" height=")" + height +
+           R"(" viewBox="0 0 )" + width + ' ' + height + R"(" role="img" font-family=")";
     out += tui::FONT_FAMILIES;
     out += "\" font-size=\"" + std::to_string(FONT_SIZE) +
            "\" xml:space=\"preserve\" style=\"white-space:pre\">\n<title>";
@@ -342,7 +342,7 @@ std::string css_colour(Colour colour, bool foreground) {
             std::array<char, 8> hex{};
             std::snprintf(hex.data(), hex.size(), "#%02x%02x%02x", unsigned{colour.r},
                           unsigned{colour.g}, unsigned{colour.b});
-            return std::string(hex.data(), 7);
+            return {hex.data(), 7};
         }
         case Colour::Kind::Default:
             break;

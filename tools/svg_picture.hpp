@@ -3,6 +3,7 @@
 // file. Building the frames and saying what failed belong to the tools that use it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,10 @@
 namespace kelvorn::svg_picture {
 
 // The grid, in pixels: a picture is columns × CELL_WIDTH wide and rows × CELL_HEIGHT high.
-inline constexpr int CELL_WIDTH = 9;
-inline constexpr int CELL_HEIGHT = 18;
+inline constexpr std::size_t CELL_WIDTH = 9;
+inline constexpr std::size_t CELL_HEIGHT = 18;
 inline constexpr int FONT_SIZE = 15;
-inline constexpr int BASELINE = 14;  // from the top of a row to the baseline of its text
+inline constexpr std::size_t BASELINE = 14;  // from the top of a row to the baseline of its text
 
 // A picture cannot know the reader's terminal, so the terminal's default colours are shown as
 // most terminals start: light grey text on a nearly black background.

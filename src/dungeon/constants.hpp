@@ -3,6 +3,7 @@
 // of a roll from 1 to 100. Drawing the rolls is the level generator's business.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -94,12 +95,8 @@ constexpr std::uint64_t total_percent(const Level& level) {
 // by the compiler with it; percentages_to_ranges checks again when it runs, as the rules require.
 template <class Levels>
 constexpr bool every_level_adds_up(const Levels& levels) {
-    for (const auto& level : levels) {
-        if (total_percent(level) != HIGHEST_ROLL) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(std::begin(levels), std::end(levels),
+                       [](const auto& level) { return total_percent(level) == HIGHEST_ROLL; });
 }
 
 // Stops the program: the level numbered `level_number` (from 1) adds up to `sum`, not 100.

@@ -1,7 +1,7 @@
 #include "posix/restore.hpp"
 
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX's, not <csignal>'s
 #include <unistd.h>
 
 #include <array>
@@ -72,7 +72,7 @@ static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<int>::is
 constinit RestoreState state;
 
 // Room for the fatal-signal handler when the fault is a stack overflow.
-alignas(16) std::array<char, 64 * 1024> signal_stack;
+alignas(16) std::array<char, std::size_t{64} * 1024> signal_stack;
 
 // Every signal whose default action ends the process, where the platform defines it. (SIGPOLL is
 // the same as SIGIO where that ends the process, and as SIGEMT on some systems: listing a signal
@@ -284,7 +284,7 @@ void on_stop(int signal_number) {
     errno = saved_errno;
 }
 
-void on_continue(int) {
+void on_continue(int /*signal_number*/) {
     const int saved_errno = errno;
     const unsigned given_back = state.given_back.exchange(0);
     // After an uncatchable stop nothing was given back, but the shell may have reset the terminal

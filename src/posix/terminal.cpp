@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX's, not <csignal>'s
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,7 +35,7 @@ constexpr std::string_view CLEAR_SCREEN = "\x1b[m\x1b[2J\x1b[H";
 std::atomic<int> signal_pipe_write{-1};
 struct sigaction previous_resize_action {};
 
-void on_resize(int) {
+void on_resize(int /*signal_number*/) {
     const int saved_errno = errno;
     const char byte = 'r';
     // Non-blocking: when the pipe is full, a repaint is already pending and this one adds nothing.
@@ -77,7 +77,7 @@ int poll_timeout(std::optional<tui::Time> deadline) {
 
 // At most this much input is read in one wait; the rest is read by the next, which comes at once
 // while the events already read are handled.
-constexpr std::size_t MOST_INPUT_PER_WAIT = 64 * 1024;
+constexpr std::size_t MOST_INPUT_PER_WAIT = std::size_t{64} * 1024;
 
 // True when `fd` has something to read right now.
 bool readable_now(int fd) {
@@ -207,6 +207,7 @@ Terminal::~Terminal() {
     ::close(signal_pipe_[1]);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes what the terminal shows
 void Terminal::clear() {
     write_all(output_fd_, CLEAR_SCREEN);
 }

@@ -15,6 +15,7 @@ std::vector<level::Level> generate_levels() {
     levels.reserve(LEVEL_COUNT);
     for (std::uint64_t i = 0; i < LEVEL_COUNT; ++i) {
         auto generator = level_generator::LevelGenerator::generate(i, i == 0, i == LEVEL_COUNT - 1);
+        // NOLINTNEXTLINE(performance-move-const-arg): render() takes the generator as an rvalue
         levels.push_back(std::move(generator).render());
     }
     return levels;

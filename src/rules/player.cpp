@@ -19,6 +19,7 @@ void Player::change_life(std::int16_t amount) {
     life = next;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the rules make it the player's
 std::uint64_t Player::damage() const {
     return random::thread_rng().uniform_inclusive(1, 3);
 }

@@ -501,6 +501,7 @@ class Encoder {
 };
 
 bool rows_equal(std::span<const Cell> a, std::span<const Cell> b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): cells have no padding (frame.hpp)
     return std::memcmp(a.data(), b.data(), a.size() * sizeof(Cell)) == 0;
 }
 

@@ -62,6 +62,7 @@ class Cell {
 
     // Cells hold no padding and keep unused symbol bytes zeroed, so equality is one memcmp.
     friend bool operator==(const Cell& a, const Cell& b) {
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): no padding, asserted below
         return std::memcmp(&a, &b, sizeof(Cell)) == 0;
     }
 

@@ -817,7 +817,7 @@ std::string typed_bytes(const KeyEvent& key) {
             return "\x1b[D";
         case Key::Char: {
             char utf8[4];
-            return std::string(utf8, encode_utf8(key.ch, utf8));
+            return {utf8, encode_utf8(key.ch, utf8)};
         }
         default:
             return {};

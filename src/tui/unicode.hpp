@@ -4,8 +4,10 @@
 // no terminal I/O.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "tui/unicode_table.hpp"
@@ -164,12 +166,9 @@ inline constexpr CodePointRange UNKNOWN_TO_OLDER_TABLES[] = {
 
 // True when `c` lies in UNKNOWN_TO_OLDER_TABLES.
 constexpr bool unknown_to_older_tables(char32_t c) {
-    for (const CodePointRange& range : UNKNOWN_TO_OLDER_TABLES) {
-        if (c >= range.first && c <= range.last) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(
+        std::begin(UNKNOWN_TO_OLDER_TABLES), std::end(UNKNOWN_TO_OLDER_TABLES),
+        [c](const CodePointRange& range) { return c >= range.first && c <= range.last; });
 }
 
 // One character as laid out in a cell: a code point and the marks and invisible characters that

@@ -92,11 +92,11 @@ std::string modes_set() {
     return bytes;
 }
 
-// ... and those that reset them, in the reverse order.
+// ... and those that reset them, in the reverse order: each mode's before those set before it.
 std::string modes_reset() {
     std::string bytes;
-    for (auto mode = tui::PLAY_MODES.rbegin(); mode != tui::PLAY_MODES.rend(); ++mode) {
-        bytes += mode->reset;
+    for (const tui::TerminalMode& mode : tui::PLAY_MODES) {
+        bytes.insert(0, mode.reset);
     }
     return bytes;
 }
@@ -225,7 +225,9 @@ KELVORN_EXPORT("kelvorn_output") const char* kelvorn_output() {
 // The compiler runtime's 128-bit division was built with the stack protector, which the C
 // library here does not provide.
 extern "C" {
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the runtime links against
 std::uintptr_t __stack_chk_guard = 0x6b656c76;
+// NOLINTNEXTLINE(bugprone-reserved-identifier): likewise
 [[noreturn]] void __stack_chk_fail() {
     kelvorn::fatal::internal_error("stack smashing detected");
 }

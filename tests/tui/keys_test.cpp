@@ -459,6 +459,31 @@ TEST(KeyDecoderTest, NothingIsPendingInsideAPasteOrAString) {
     EXPECT_FALSE(decoder.has_pending());
 }
 
+// The opener and closer the header gives its users (the page among them) are the bounds the
+// decoder knows: between them keys are text, and each alone is no key.
+TEST(KeyDecoderTest, PasteOpenerAndCloserBoundAPaste) {
+    struct Bounds {
+        std::string bytes;
+        std::vector<std::string> events;
+    };
+    const std::string start(PASTE_START);
+    const std::string end(PASTE_END);
+    const Bounds cases[] = {
+        {start + "qv\x1b[A" + end + "p", {"Paste", "'p'"}},
+        {start + end, {"Paste"}},
+        {"q" + start + "q", {"'q'"}},
+        {end + "q", {"'q'"}},
+    };
+    for (const Bounds& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        KeyDecoder decoder;
+        std::vector<std::string> out;
+        decoder.feed(c.bytes);
+        drain(decoder, out);
+        EXPECT_EQ(out, c.events);
+    }
+}
+
 TEST(KeyDecoderTest, AHugePasteIsOneEvent) {
     KeyDecoder decoder;
     std::vector<std::string> out;
