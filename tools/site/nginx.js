@@ -88,6 +88,17 @@ function writeConfig({ site, port, folder, host = LOCAL, server = plainServer })
 }
 
 /**
+ * The environment to start nginx in: ours, without NGINX (which names nginx for these tools, and
+ * which nginx itself reads as the sockets it inherits on an upgrade).
+ * @returns {NodeJS.ProcessEnv}
+ */
+function nginxEnvironment() {
+  const env = { ...process.env };
+  delete env.NGINX;
+  return env;
+}
+
+/**
  * A port free on 127.0.0.1 at the moment of asking.
  * @returns {Promise<number>}
  */
@@ -132,7 +143,7 @@ async function startNginx({ site, folder, server }) {
   const config = writeConfig({ site, port, folder, server });
   const log = path.join(folder, 'access.log');
   const child = spawn(process.env.NGINX || 'nginx', ['-e', 'stderr', '-p', folder, '-c', config],
-    { stdio: ['ignore', 'ignore', 'pipe'] });
+    { stdio: ['ignore', 'ignore', 'pipe'], env: nginxEnvironment() });
   // nginx goes with the process that started it, however that ends.
   const orphaned = () => child.kill('SIGTERM');
   process.on('exit', orphaned);
@@ -181,7 +192,7 @@ function addresses(host, port) {
   return [LOCAL, ...own].map((address) => `http://${address}:${port}/`);
 }
 
-module.exports = { writeConfig, startNginx, freePort, addresses };
+module.exports = { writeConfig, startNginx, freePort, addresses, nginxEnvironment };
 
 if (require.main === module) {
   const [site, port, folder, host = LOCAL] = process.argv.slice(2);
