@@ -110,8 +110,10 @@ function readmeServer({ listen, root, include }) {
   const blocks = [...fs.readFileSync(README, 'utf8').matchAll(/```nginx\n([\s\S]*?)```/g)].map((match) => match[1]);
   assert.equal(blocks.length, 1, 'the README\'s nginx blocks');
   let block = blocks[0];
-  for (const [before, after] of [[/listen 80;/, `listen ${listen};`], [/root \/var\/www\/kelvorn;/, `root ${root};`],
-    [/include \/etc\/nginx\/snippets\/kelvorn\.conf;/, `include ${include};`]]) {
+  /** @type {[RegExp, string][]} */
+  const replacements = [[/listen 80;/, `listen ${listen};`], [/root \/var\/www\/kelvorn;/, `root ${root};`],
+    [/include \/etc\/nginx\/snippets\/kelvorn\.conf;/, `include ${include};`]];
+  for (const [before, after] of replacements) {
     assert.match(block, before, 'the README\'s server block');
     block = block.replace(before, after);
   }
@@ -268,6 +270,7 @@ const cases = {
         fs.writeFileSync(path.join(folder, 'notes', 'todo.txt'), 'More dungeons.\n');
         execFileSync(process.env.NGINX || 'nginx', ['-t', '-q', '-e', 'stderr', '-p', path.dirname(server.config),
           '-c', server.config], { stdio: ['ignore', 'ignore', 'inherit'], env: nginxEnvironment() });
+        /** @type {{ name: string, status: number, cache?: string }[]} */
         const game = [
           ...['', ...siteFiles(SITE)].map((name) => ({
             name, status: 200, cache: FIXED.includes(name) || name === '' ? CACHE_CONTROL.fixed : CACHE_CONTROL.hashed,
