@@ -20,7 +20,8 @@ const {
   PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, CACHE_CONTROL, BUDGET,
   HEADERS, ONE_FILE_POLICY, nameHash, contentType, siteFiles, policyText, scriptHashSource,
 } = require('../../tools/site/site.js');
-const { builtSite, launch, plays } = require('./playing.js');
+const { builtSite, launch, plays, textShown } = require('./playing.js');
+const engines = require('./engines.js');
 
 const [webBuild, caseName] = process.argv.slice(2);
 const SITE = builtSite(webBuild);
@@ -314,6 +315,27 @@ const cases = {
         if (domRows !== null) assert.equal(await page.locator('.xterm-rows').count(), domRows, `${what}: the DOM renderer`);
         await assertPolicyHolds(page, what);
         await context.close();
+      }
+    });
+  },
+
+  // The same in Firefox, where the terminal draws with WebGL.
+  async policy_firefox() {
+    await withHost({ browser: false }, async ({ server }) => {
+      const engine = await engines.launch('firefox', path.resolve(webBuild));
+      try {
+        const page = await engine.open(server.url, {
+          viewport: { width: 1600, height: 1000 },
+          setup: (native) => native.page.evaluateOnNewDocument(recordViolations),
+        });
+        await page.waitFor(textShown, 'Health');
+        await page.press('v');
+        await page.waitFor(textShown, 'You are playing version');
+        await page.waitFor(() => navigator.serviceWorker.controller !== null);
+        await assertPolicyHolds(page, 'Firefox');
+        await page.close();
+      } finally {
+        await engine.close();
       }
     });
   },
