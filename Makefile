@@ -98,10 +98,12 @@ web-module:
 	@$(call compile,$(WEB_BUILD),Building the game to WebAssembly in $(WEB_BUILD)/...,--target kelvorn_module)
 
 # The site as a host serves it: nginx in the foreground with the project's configuration
-# (src/web/nginx/kelvorn.conf) inside a top-level one of its own in $(WEB_BUILD)/nginx/.
+# (src/web/nginx/kelvorn.conf) inside a top-level one of its own in $(WEB_BUILD)/nginx/, on
+# 127.0.0.1, or with WEB_HOST=0.0.0.0 on every address of the machine, for a phone on the same
+# network.
+web-serve: WEB_HOST ?= 127.0.0.1
 web-serve: web
-	@node tools/site/nginx.js "$(WEB_BUILD)/site" $(WEB_PORT) "$(WEB_BUILD)/nginx"
-	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ with nginx (Ctrl+C stops)"
+	@node tools/site/nginx.js "$(WEB_BUILD)/site" $(WEB_PORT) "$(WEB_BUILD)/nginx" $(WEB_HOST)
 	@"$(NGINX)" -e stderr -p "$(abspath $(WEB_BUILD))/nginx" -c nginx.conf
 
 # The browser edition measured in Chromium, Firefox and WebKit (bench/web/).

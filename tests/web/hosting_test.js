@@ -1,8 +1,9 @@
 // The site as a host serves it, through nginx with the project's own configuration
 // (src/web/nginx/kelvorn.conf, a top-level configuration of the test's own around it): hashed
-// names and compressed copies, headers, what a first and a second visit move, a new version that
+// names and compressed copies, headers, the game's headers beside a host's own, the page playing
+// under its Content-Security-Policy, what a first and a second visit move, a new version that
 // never mixes with the old one, offline play after one visit; and the page as one file, opened
-// from disk. One case per run:
+// from disk under a policy of its own. One case per run:
 //   node hosting_test.js WEB_BUILD CASE      (WEB_BUILD: the folder `make web` built)
 'use strict';
 const assert = require('assert/strict');
@@ -14,16 +15,18 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { isDeepStrictEqual } = require('util');
 const zlib = require('zlib');
-const { startNginx } = require('../../tools/site/nginx.js');
+const { startNginx, nginxEnvironment } = require('../../tools/site/nginx.js');
 const {
   PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, CACHE_CONTROL, BUDGET,
-  nameHash, contentType, siteFiles,
+  HEADERS, ONE_FILE_POLICY, nameHash, contentType, siteFiles, policyText, scriptHashSource,
 } = require('../../tools/site/site.js');
-const { builtSite, launch, plays, playsAt } = require('./playing.js');
+const { builtSite, launch, plays, textShown } = require('./playing.js');
+const engines = require('./engines.js');
 
 const [webBuild, caseName] = process.argv.slice(2);
 const SITE = builtSite(webBuild);
 const PUBLISH = path.join(__dirname, '../../tools/site/publish.js');
+const README = path.join(__dirname, '../../README.md');
 
 // The service worker's own record of its version and files.
 function workerSite(site) {
@@ -42,19 +45,22 @@ function get(url, headers = {}) {
   });
 }
 
-// Each case gets a fresh folder and, where it asks, nginx serving `site` and a browser; all go
-// when the case ends, passed or not.
+// Each case gets a fresh folder and, where it asks, nginx serving `site` (in the server block
+// `server` writes, as tools/site/nginx.js takes it) and a browser; all go when the case ends,
+// passed or not.
 /**
- * @param {{ site?: string | ((folder: string) => string), browser?: boolean }} options
+ * @param {{ site?: string | ((folder: string) => string), browser?: boolean,
+ *   server?: (folder: string) => (where: { listen: string, root: string, include: string }) => string }} options
  * @param {(host: { server: any, browser: any, folder: string }) => Promise<void>} run
  */
-async function withHost({ site = SITE, browser: wantsBrowser = true } = {}, run) {
+async function withHost({ site = SITE, browser: wantsBrowser = true, server: serverBlock } = {}, run) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvorn-hosting-'));
   let server = null;
   let browser = null;
   try {
     const servedSite = typeof site === 'function' ? site(folder) : site;
-    server = await startNginx({ site: servedSite, folder: path.join(folder, 'nginx') });
+    server = await startNginx({ site: servedSite, folder: path.join(folder, 'nginx'),
+      server: serverBlock && serverBlock(folder) });
     if (wantsBrowser) browser = await launch(webBuild);
     await run({ server, browser, folder });
   } finally {
@@ -63,6 +69,93 @@ async function withHost({ site = SITE, browser: wantsBrowser = true } = {}, run)
     fs.rmSync(folder, { recursive: true, force: true });
   }
 }
+
+// Run in the page before its scripts: every Content-Security-Policy violation the page meets,
+// kept in window.policyViolations as { directive, blocked, source, line }.
+function recordViolations() {
+  const page = /** @type {any} */ (window);
+  page.policyViolations = [];
+  document.addEventListener('securitypolicyviolation', (event) => {
+    page.policyViolations.push({ directive: event.effectiveDirective, blocked: event.blockedURI,
+      source: event.sourceFile, line: event.lineNumber });
+  });
+}
+
+// The page met no violation of its policy; and the policy holds there and is heard: a script
+// put in the page as text never runs, and is reported.
+async function assertPolicyHolds(page, where) {
+  const violations = () => page.evaluate(() => /** @type {any} */ (window).policyViolations);
+  assert.deepEqual(await violations(), [], `${where}: the policy's violations`);
+  await page.evaluate(() => {
+    const planted = document.createElement('script');
+    planted.textContent = 'window.plantedScriptRan = true;';
+    document.head.append(planted);
+  });
+  await until(async () => (await violations()).map((violation) => violation.directive), ['script-src-elem'],
+    `${where}: the violations after a planted script`);
+  assert.equal(await page.evaluate(() => /** @type {any} */ (window).plantedScriptRan), undefined,
+    `${where}: the planted script ran`);
+}
+
+// Run in the page before its scripts: no WebGL, so that xterm.js's DOM renderer draws.
+function withoutWebgl() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = /** @type {any} */ (function (kind, ...options) {
+    return kind.startsWith('webgl') ? null : getContext.call(this, kind, ...options);
+  });
+}
+
+// The server block the README shows a host, with the test's address, site and configuration.
+/** @param {{ listen: string, root: string, include: string }} where */
+function readmeServer({ listen, root, include }) {
+  const blocks = [...fs.readFileSync(README, 'utf8').matchAll(/```nginx\n([\s\S]*?)```/g)].map((match) => match[1]);
+  assert.equal(blocks.length, 1, 'the README\'s nginx blocks');
+  let block = blocks[0];
+  /** @type {[RegExp, string][]} */
+  const replacements = [[/listen 80;/, `listen ${listen};`], [/root \/var\/www\/kelvorn;/, `root ${root};`],
+    [/include \/etc\/nginx\/snippets\/kelvorn\.conf;/, `include ${include};`]];
+  for (const [before, after] of replacements) {
+    assert.match(block, before, 'the README\'s server block');
+    block = block.replace(before, after);
+  }
+  return block;
+}
+
+// A host's server block with headers of its own at its level, and locations of its own beside the
+// game: one answered by nginx itself, one with a header of its own serving the host's notes.
+const HOST_HEADERS = { 'strict-transport-security': 'max-age=63072000', 'x-host-header': 'the host\'s' };
+/** @param {string} notes */
+function hostServer(notes) {
+  /** @param {{ listen: string, root: string, include: string }} where */
+  return ({ listen, root, include }) => [
+    'server {',
+    `    listen ${listen};`,
+    '    server_name games.example.org;',
+    `    root ${root};`,
+    ...Object.entries(HOST_HEADERS).map(([name, value]) => `    add_header ${name} "${value}" always;`),
+    '    location = /status {',
+    '        default_type text/plain;',
+    '        return 200 "up\\n";',
+    '    }',
+    '    location /notes/ {',
+    `        alias "${notes}/";`,
+    '        add_header X-Notes "the host\'s notes";',
+    '    }',
+    `    include ${include};`,
+    '}',
+  ].join('\n');
+}
+
+/**
+ * The headers of a response among `names`, in lower case, with their values.
+ * @param {Record<string, any>} headers
+ * @param {string[]} names
+ */
+function among(headers, names) {
+  return Object.fromEntries(names.map((name) => name.toLowerCase()).filter((name) => name in headers)
+    .map((name) => [name, headers[name]]));
+}
+const GAME_HEADERS = Object.fromEntries(Object.entries(HEADERS).map(([name, value]) => [name.toLowerCase(), value]));
 
 async function newContext(browser) {
   return browser.newContext({ viewport: { width: 1600, height: 1000 } });
@@ -163,6 +256,90 @@ const cases = {
     });
   },
 
+  // The game's headers with every file of the game, 404s too, whatever else the host adds at the
+  // level of its server block: in the README's server block, and in a host's with headers and
+  // locations of its own, whose locations get none of the game's headers. Each passes `nginx -t`.
+  async host_headers() {
+    const blocks = [
+      { what: 'the README\'s server block', server: () => readmeServer, host: {} },
+      { what: 'a host\'s server block', server: (folder) => hostServer(path.join(folder, 'notes')), host: HOST_HEADERS },
+    ];
+    const names = [...Object.keys(HEADERS), 'Cache-Control', ...Object.keys(HOST_HEADERS), 'X-Notes'];
+    for (const { what, server: serverBlock, host } of blocks) {
+      await withHost({ browser: false, server: serverBlock }, async ({ server, folder }) => {
+        fs.mkdirSync(path.join(folder, 'notes'));
+        fs.writeFileSync(path.join(folder, 'notes', 'todo.txt'), 'More dungeons.\n');
+        execFileSync(process.env.NGINX || 'nginx', ['-t', '-q', '-e', 'stderr', '-p', path.dirname(server.config),
+          '-c', server.config], { stdio: ['ignore', 'ignore', 'inherit'], env: nginxEnvironment() });
+        /** @type {{ name: string, status: number, cache?: string }[]} */
+        const game = [
+          ...['', ...siteFiles(SITE)].map((name) => ({
+            name, status: 200, cache: FIXED.includes(name) || name === '' ? CACHE_CONTROL.fixed : CACHE_CONTROL.hashed,
+          })),
+          { name: 'kelvorn.0123456789.js', status: 404 },
+          { name: 'missing.html', status: 404 },
+        ];
+        for (const { name, status, cache } of game) {
+          const response = await get(`${server.url}${name}`, { 'Accept-Encoding': 'gzip, deflate, br' });
+          assert.equal(response.status, status, `${what}: /${name}`);
+          assert.deepEqual(among(response.headers, names),
+            { ...GAME_HEADERS, ...(cache ? { 'cache-control': cache } : {}), ...host }, `${what}: /${name}`);
+        }
+        if (what.startsWith('a host')) {
+          const own = [
+            { name: 'status', headers: HOST_HEADERS },
+            { name: 'notes/todo.txt', headers: { 'x-notes': 'the host\'s notes' } },
+          ];
+          for (const { name, headers } of own) {
+            const response = await get(`${server.url}${name}`);
+            assert.equal(response.status, 200, `${what}: /${name}`);
+            assert.deepEqual(among(response.headers, names), headers, `${what}: /${name}`);
+          }
+        }
+      });
+    }
+  },
+
+  // The page plays under its policy in Chromium, drawn by xterm.js's WebGL renderer and by its DOM
+  // renderer, with its service worker in control, and meets no violation of the policy.
+  async policy() {
+    const renderers = [
+      { what: 'WebGL', setup: [recordViolations], domRows: null },
+      { what: 'no WebGL', setup: [recordViolations, withoutWebgl], domRows: 1 },
+    ];
+    await withHost({}, async ({ server, browser }) => {
+      for (const { what, setup, domRows } of renderers) {
+        const context = await newContext(browser);
+        for (const script of setup) await context.addInitScript(script);
+        const page = await visit(context, server.url);
+        if (domRows !== null) assert.equal(await page.locator('.xterm-rows').count(), domRows, `${what}: the DOM renderer`);
+        await assertPolicyHolds(page, what);
+        await context.close();
+      }
+    });
+  },
+
+  // The same in Firefox, where the terminal draws with WebGL.
+  async policy_firefox() {
+    await withHost({ browser: false }, async ({ server }) => {
+      const engine = await engines.launch('firefox', path.resolve(webBuild));
+      try {
+        const page = await engine.open(server.url, {
+          viewport: { width: 1600, height: 1000 },
+          setup: (native) => native.page.evaluateOnNewDocument(recordViolations),
+        });
+        await page.waitFor(textShown, 'Health');
+        await page.press('v');
+        await page.waitFor(textShown, 'You are playing version');
+        await page.waitFor(() => navigator.serviceWorker.controller !== null);
+        await assertPolicyHolds(page, 'Firefox');
+        await page.close();
+      } finally {
+        await engine.close();
+      }
+    });
+  },
+
   async first_visit() {
     await withHost({}, async ({ server, browser }) => {
       const context = await newContext(browser);
@@ -253,7 +430,7 @@ const cases = {
 
   // build-web/kelvorn.html holds the page's scripts and stylesheets as they are (but the one that
   // registers the service worker, and the source map's line) and the module; it plays opened from
-  // disk, asking for nothing beyond itself.
+  // disk, asking for nothing beyond itself, under a policy of its own that it never breaks.
   async one_file() {
     const file = path.join(webBuild, 'kelvorn.html');
     const size = fs.statSync(file).size;
@@ -273,9 +450,25 @@ const cases = {
       .exec(html);
     assert.ok(module && Buffer.from(module[1], 'base64').equals(fs.readFileSync(path.join(webBuild, 'kelvorn.wasm'))),
       'the module inside');
+    // Its policy, before anything it governs: the page's policy for a file, with each of its
+    // scripts by the hash of its text, and no other.
+    const policy = /^<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<meta http-equiv="Content-Security-Policy" content="([^"]*)">\n/
+      .exec(html);
+    assert.ok(policy, 'the policy right after the charset');
+    const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((match) => match[1]);
+    assert.equal(scripts.length, inside.filter((name) => name.endsWith('.js')).length, 'the scripts inside');
+    const wanted = { ...ONE_FILE_POLICY, 'script-src': [...ONE_FILE_POLICY['script-src'], ...scripts.map(scriptHashSource)] };
+    assert.equal(policy[1], policyText(wanted), 'the policy');
     const browser = await launch(webBuild);
     try {
-      const asked = await playsAt(browser, pathToFileURL(file).href);
+      const context = await newContext(browser);
+      const asked = [];
+      context.on('request', (request) => asked.push(request.url()));
+      await context.addInitScript(recordViolations);
+      const page = await context.newPage();
+      await page.goto(pathToFileURL(file).href);
+      await plays(page);
+      await assertPolicyHolds(page, 'kelvorn.html');
       assert.deepEqual(asked.filter((url) => !/^(file|data):/.test(url)), [], 'what it asked for');
     } finally {
       await browser.close();

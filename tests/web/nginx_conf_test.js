@@ -1,6 +1,7 @@
 // The nginx configuration hosts copy (src/web/nginx/kelvorn.conf) says in nginx's words what
 // tools/site/site.js says: the site's MIME types and charset, its page, the ending of a hashed
-// name and how long browsers keep each file. Then the same checks on copies of the configuration
+// name, how long browsers keep each file, and the headers every file goes out with, all added at
+// the level of the host's server block, none inside a location (nginx would drop the host's own). Then the same checks on copies of the configuration
 // with one thing changed, each of which they must refuse.
 //   node nginx_conf_test.js
 'use strict';
@@ -66,15 +67,54 @@ function only(list, name) {
 }
 
 /**
- * The Cache-Control header a location block adds.
+ * The headers the configuration adds, at its own level (the host's server block), by name in
+ * lower case: the variable that gives each its value, and whether it goes with every status.
+ * @param {Directive[]} conf
+ * @returns {Map<string, { variable: string, always: boolean }>}
+ */
+function addedHeaders(conf) {
+  const added = new Map();
+  for (const directive of conf.filter((entry) => entry.name === 'add_header')) {
+    const [name, value, ...rest] = directive.args;
+    assert.ok(!added.has(name.toLowerCase()), `${name} added twice`);
+    assert.match(value, /^\$\w+$/, `${name} is not a variable`);
+    added.set(name.toLowerCase(), { variable: value.slice(1), always: rest.join(' ') === 'always' });
+  }
+  return added;
+}
+
+/**
+ * The value a location sets a variable to.
+ * @param {Directive} location
+ * @param {string} variable
+ * @returns {string}
+ */
+function setTo(location, variable) {
+  const sets = (location.block || []).filter((directive) => directive.name === 'set' &&
+    directive.args[0] === `$${variable}`);
+  assert.equal(sets.length, 1, `$${variable} set in location ${location.args.join(' ')}`);
+  return sets[0].args[1];
+}
+
+/**
+ * The Cache-Control header a location has sent.
+ * @param {Directive[]} conf
  * @param {Directive} location
  * @returns {string}
  */
-function cacheControl(location) {
-  const headers = (location.block || []).filter((directive) => directive.name === 'add_header' &&
-    directive.args[0].toLowerCase() === 'cache-control');
-  assert.equal(headers.length, 1, `Cache-Control headers in location ${location.args.join(' ')}`);
-  return headers[0].args[1];
+function cacheControl(conf, location) {
+  const header = addedHeaders(conf).get('cache-control');
+  assert.ok(header, 'no Cache-Control header');
+  return setTo(location, header.variable);
+}
+
+/**
+ * Every directive inside this one's block, and inside their blocks in turn.
+ * @param {Directive} directive
+ * @returns {Directive[]}
+ */
+function inside(directive) {
+  return (directive.block || []).flatMap((entry) => [entry, ...inside(entry)]);
 }
 
 // Names as the site has them, hashed or not.
@@ -127,10 +167,38 @@ const checks = {
       assert.ok(!pattern.test(name), `${name} is taken as hashed`);
       assert.ok(!site.HASHED_NAME.test(name), `${name} is a hashed name`);
     }
-    assert.equal(cacheControl(hashed[0]), site.CACHE_CONTROL.hashed);
+    assert.equal(cacheControl(conf, hashed[0]), site.CACHE_CONTROL.hashed);
     const rest = locations.filter((location) => location.args.length === 1 && location.args[0] === '/');
     assert.equal(rest.length, 1, 'location /');
-    assert.equal(cacheControl(rest[0]), site.CACHE_CONTROL.fixed);
+    assert.equal(cacheControl(conf, rest[0]), site.CACHE_CONTROL.fixed);
+  },
+
+  // The site's headers, each from a variable that every location sets to the site's value, with
+  // every status; Cache-Control only with the files that are there; no other header.
+  headers(conf) {
+    const added = addedHeaders(conf);
+    const names = Object.keys(site.HEADERS).map((name) => name.toLowerCase());
+    assert.deepEqual([...added.keys()].sort(), [...names, 'cache-control'].sort(), 'the headers added');
+    assert.equal(added.get('cache-control')?.always, false, 'Cache-Control with every status');
+    const locations = conf.filter((directive) => directive.name === 'location');
+    assert.ok(locations.length > 0, 'no location');
+    for (const [name, value] of Object.entries(site.HEADERS)) {
+      const header = added.get(name.toLowerCase());
+      assert.ok(header?.always, `${name} not with every status`);
+      for (const location of locations) {
+        assert.equal(setTo(location, header.variable), value, `${name} in location ${location.args.join(' ')}`);
+      }
+    }
+  },
+
+  // No add_header inside a block: nginx would drop every add_header of the host's server block,
+  // and of this file, from the files that block serves.
+  headers_at_server_level(conf) {
+    for (const directive of conf) {
+      const within = inside(directive).filter((entry) => entry.name === 'add_header');
+      assert.deepEqual(within.map((entry) => entry.args[0]), [],
+        `add_header inside ${directive.name} ${directive.args.join(' ')}`);
+    }
   },
 };
 
@@ -145,6 +213,21 @@ const DISAGREEING = [
   ['a longer hash', '{10}', '{12}'],
   ['hashed names kept for a day', 'max-age=31536000', 'max-age=86400'],
   ['the page kept', '"no-cache"', '"max-age=60"'],
+  ['a header in a location', '    set $kelvorn_cache_control "no-cache";\n',
+    '    set $kelvorn_cache_control "no-cache";\n    add_header X-Frame-Options DENY;\n'],
+  ['a header in a nested block', '    set $kelvorn_cache_control "no-cache";\n',
+    '    set $kelvorn_cache_control "no-cache";\n    if ($arg_frame) { add_header X-Frame-Options DENY; }\n'],
+  ['the page without its policy', '"no-cache";\n    set $kelvorn_content_security_policy',
+    '"no-cache";\n    set $kelvorn_policy'],
+  ['a policy that lets scripts be made from text', "'wasm-unsafe-eval'", "'unsafe-eval'"],
+  ['a policy that lets other sites frame the game', "frame-ancestors 'none'", "frame-ancestors *"],
+  ['the policy only with success', '$kelvorn_content_security_policy always;', '$kelvorn_content_security_policy;'],
+  ['a 404 kept for a year', '$kelvorn_cache_control;', '$kelvorn_cache_control always;'],
+  ['type guessing', '"nosniff"', '""'],
+  ['a Referer sent', '"no-referrer"', '"strict-origin-when-cross-origin"'],
+  ['the camera allowed', 'camera=()', 'camera=(self)'],
+  ['a header without its variable', 'add_header Referrer-Policy $kelvorn_referrer_policy always;',
+    'add_header Referrer-Policy no-referrer always;'],
 ];
 
 /**

@@ -3,7 +3,10 @@
 // icon and the module inside it.
 //   node one_file.js STAGE OUT.html
 // The scripts, deferred in the page, run in the same order at the end of the body instead; the
-// module comes as base64 in the element the page's script looks for (src/web/page/boot.js).
+// module comes as base64 in the element the page's script looks for (src/web/page/boot.js). The
+// page carries its own Content-Security-Policy, in a <meta> element before anything it governs:
+// the site's policy for a page from disk (tools/site/site.js), which takes the scripts by the
+// SHA-256 of their text.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -53,7 +56,7 @@ function styleText(text, name) {
 function oneFile(stage) {
   /** @param {string} name */
   const read = (name) => fs.readFileSync(path.join(stage, name));
-  /** @type {string[]} */
+  /** @type {{ text: string, element: string }[]} */
   const scripts = [];
   let html = read(site.PAGE).toString('utf8');
   html = html.replace(/<link\b[^>]*>\n?/g, (tag) => {
@@ -67,13 +70,25 @@ function oneFile(stage) {
     throw new Error(`no way to put this inside the page: ${tag.trim()}`);
   });
   html = html.replace(/<script\b[^>]*\bsrc="([^"]*)"[^>]*><\/script>\n?/g, (tag, src) => {
-    if (!HOSTED_ONLY.has(src)) scripts.push(`<script>\n${scriptText(read(src).toString('utf8'))}</script>\n`);
+    if (!HOSTED_ONLY.has(src)) {
+      const text = `\n${scriptText(read(src).toString('utf8'))}`;
+      scripts.push({ text, element: `<script>${text}</script>\n` });
+    }
     return '';
   });
   const left = /\b(?:src|href)="(?!data:)[^"]*"/.exec(html);
   if (left) throw new Error(`the page still names a file: ${left[0]}`);
-  // (A function, so that nothing in the scripts is taken for a replacement pattern like $&.)
-  return html.replace('</body>', () => `${scripts.join('')}</body>`);
+  const policy = { ...site.ONE_FILE_POLICY };
+  policy['script-src'] = [...policy['script-src'], ...scripts.map((script) => site.scriptHashSource(script.text))];
+  const meta = `<meta http-equiv="Content-Security-Policy" content="${site.policyText(policy)}">\n`;
+  const charset = /<meta charset="[^"]*">\n/.exec(html);
+  if (!charset || /<(?:script|style|link)\b/.test(html.slice(0, charset.index))) {
+    throw new Error('the page has no <meta charset> before its scripts and styles for the policy to follow');
+  }
+  const at = charset.index + charset[0].length;
+  // (Functions, so that nothing in the scripts is taken for a replacement pattern like $&.)
+  return `${html.slice(0, at)}${meta}${html.slice(at)}`
+    .replace('</body>', () => `${scripts.map((script) => script.element).join('')}</body>`);
 }
 
 const [stage, out] = process.argv.slice(2);

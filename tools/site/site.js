@@ -38,6 +38,79 @@ const CACHE_CONTROL = {
   fixed: 'no-cache',
 };
 
+// The headers every file of the site goes out with, whatever its kind, as a host sends them
+// (src/web/nginx/kelvorn.conf): the Content-Security-Policy, made of POLICY; no guessing a type
+// other than the one sent; no Referer when the page leads elsewhere; and none of the devices and
+// powers the game has no use for.
+//
+// The policy allows the site's own files and nothing else: its scripts; its module, fetched and
+// then compiled ('wasm-unsafe-eval' lets the page compile WebAssembly, and still run no code made
+// from text); its stylesheets; its icons; its service worker and manifest; no plugin, no <base>, no
+// form, and no other site showing the game in a frame. One directive is looser than that:
+// style-src also takes 'unsafe-inline', as xterm.js puts <style> elements in the page while it
+// runs (their rules follow the font size the page chooses, so no hash can name them) and its DOM
+// renderer, which draws where WebGL is missing, writes style attributes; without them the
+// terminal's cells lose their sizes and colours. Styles run no code.
+/** @type {Record<string, string[]>} */
+const POLICY = {
+  'default-src': ["'self'"],
+  'script-src': ["'self'", "'wasm-unsafe-eval'"],
+  'style-src': ["'self'", "'unsafe-inline'"],
+  'img-src': ["'self'"],
+  'worker-src': ["'self'"],
+  'manifest-src': ["'self'"],
+  'connect-src': ["'self'"],
+  'object-src': ["'none'"],
+  'base-uri': ["'none'"],
+  'form-action': ["'none'"],
+  'frame-ancestors': ["'none'"],
+};
+
+// The page as one file, opened from disk, holds everything it uses: its policy (in a <meta>
+// element, made by tools/site/one_file.js) allows nothing from anywhere but its scripts, each by
+// the SHA-256 of its text (added when the file is made), the module compiled from the base64
+// inside it, its styles (with xterm.js's, as above) and its icon, a data: address. A policy in a
+// <meta> element cannot say frame-ancestors (browsers ignore it there).
+/** @type {Record<string, string[]>} */
+const ONE_FILE_POLICY = {
+  'default-src': ["'none'"],
+  'script-src': ["'wasm-unsafe-eval'"],
+  'style-src': ["'unsafe-inline'"],
+  'img-src': ['data:'],
+  'base-uri': ["'none'"],
+  'form-action': ["'none'"],
+};
+
+/**
+ * A policy as a Content-Security-Policy header (or <meta> element) says it.
+ * @param {Record<string, string[]>} policy
+ * @returns {string}
+ */
+function policyText(policy) {
+  return Object.entries(policy).map(([directive, sources]) => [directive, ...sources].join(' ')).join('; ');
+}
+
+/**
+ * The source a policy allows an inline script by: the SHA-256 of its text.
+ * @param {string} text
+ * @returns {string}
+ */
+function scriptHashSource(text) {
+  return `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+}
+
+// Permissions-Policy: each feature allowed to no one.
+const UNUSED_FEATURES = ['accelerometer', 'camera', 'display-capture', 'geolocation', 'gyroscope',
+  'magnetometer', 'microphone', 'midi', 'payment', 'usb'];
+
+/** @type {Record<string, string>} */
+const HEADERS = {
+  'Content-Security-Policy': policyText(POLICY),
+  'X-Content-Type-Options': 'nosniff',
+  'Referrer-Policy': 'no-referrer',
+  'Permissions-Policy': UNUSED_FEATURES.map((feature) => `${feature}=()`).join(', '),
+};
+
 // The MIME type of each extension the site serves, and whether it is text, sent with a charset.
 // The module as application/wasm, which browsers compile while it downloads.
 const CHARSET = 'utf-8';
@@ -131,6 +204,9 @@ module.exports = {
   HASHED_ENDING,
   HASHED_NAME,
   CACHE_CONTROL,
+  POLICY,
+  ONE_FILE_POLICY,
+  HEADERS,
   CHARSET,
   TYPES,
   DEFAULT_TYPE,
@@ -138,6 +214,8 @@ module.exports = {
   BUDGET,
   nameHash,
   hashedName,
+  policyText,
+  scriptHashSource,
   contentType,
   siteFiles,
   gzipSize,
