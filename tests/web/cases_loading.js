@@ -66,7 +66,8 @@ module.exports = [
       assert.equal(loading.trim(), 'Loading…');
       await held.evaluate(() => window.releaseModule());
       await waitForText(held, 'Health');
-      assert.equal(await box(held, '#loading'), null, 'still loading');
+      // The page hides it once the first frame is in the terminal.
+      await held.waitFor(() => document.getElementById('loading').hidden);
       await held.close();
 
       for (const { what, status, body, words } of BROKEN_MODULES) {

@@ -149,7 +149,7 @@ const layout = (page) => page.evaluate(() => {
 });
 
 // The module's calls (logModuleCalls) from the `from`-th on.
-const callsSince = async (page, from) => (await page.evaluate(() => window.moduleCalls)).slice(from);
+const callsSince = (page, from) => page.evaluate((first) => window.moduleCalls.slice(first), from);
 const callCount = (page) => page.evaluate(() => window.moduleCalls.length);
 const passes = (calls) => calls.filter((call) => call.name === 'step' && call.result).length;
 const fed = (calls) => calls.filter((call) => call.name === 'feed').map((call) => call.data);
@@ -211,6 +211,11 @@ async function endGame(page, press = (key) => page.press(key)) {
 
 // A case played on each device of `devices` by `run(t, device)`: the devices that need more of
 // an engine make cases of their own, which need it: NAME_on_touch_screens, NAME_on_a_phone.
+/**
+ * @param {string} name
+ * @param {{ name: string, viewport: { width: number, height: number }, touch?: boolean, needs: string[] }[]} devices
+ * @param {(t: any, device: any) => Promise<void>} run
+ */
 function onDevices(name, devices, run) {
   const suffixes = { '': '', touch: '_on_touch_screens', 'touch wholeScreenOnAPhone': '_on_a_phone' };
   return Object.entries(suffixes).map(([needs, suffix]) => ({

@@ -39,6 +39,8 @@ const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
 const XVFB = '/usr/bin/Xvfb';
 const POLL_MS = 20;
 const COMMAND_TIMEOUT_MS = 60000;
+// Eleven days, yet within the 2^31 - 1 ms a timer can wait.
+const SCRIPT_TIMEOUT_MS = 1e9;
 
 // What each engine cannot express, and why: a case that needs it is skipped there with the reason.
 const WHOLE_RATIOS = 'it draws at whole pixel ratios only (GTK\'s GDK_SCALE)';
@@ -393,8 +395,14 @@ function miniBrowser() {
 
 async function launchWebKit(webBuild, pixelRatio) {
   needFile(WEBKIT_DRIVER, 'WebKitGTK\'s WebDriver, webkit2gtk-driver');
+  // The driver times a script out with the page's own setTimeout, which a fake clock in the page
+  // takes over (playing.js's clockPrelude): a case that moves that clock past the timeout would
+  // fire it. The timeout is left to this side's (COMMAND_TIMEOUT_MS), the driver's beyond reach.
   const capabilities = {
-    alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } },
+    alwaysMatch: {
+      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+      timeouts: { script: SCRIPT_TIMEOUT_MS },
+    },
   };
   const xvfb = await startXvfb(pixelRatio);
   const port = await freePort();

@@ -11,7 +11,10 @@ const { load } = require('../../src/web/kelvorn_module.js');
 // The site `make web` built in webBuild, or why it is not there: where the npm registry could
 // not be reached, `make test` says so in a file there, and the browser tests are skipped with
 // that reason.
-//   { site } or { skipped: reason }
+/**
+ * @param {string} webBuild the folder `make web` built
+ * @returns {{ site?: string, skipped?: string }}
+ */
 function siteOrSkip(webBuild) {
   const site = path.join(webBuild, 'site');
   if (fs.existsSync(path.join(site, 'index.html'))) return { site };
@@ -80,7 +83,8 @@ function hookModuleLoad() {
 }
 
 // Run in the page before its scripts: every call into the loaded module is logged in
-// window.moduleCalls as { name, data (fed text), result }.
+// window.moduleCalls as { name, data (fed text), result } (of a frame, its length: a driver can
+// take long to carry many bytes back).
 function logModuleCalls() {
   window.moduleLoadHooks.push(async (load, ...values) => {
     const game = await load(...values);
@@ -89,7 +93,9 @@ function logModuleCalls() {
       const call = game[name].bind(game);
       game[name] = (...args) => {
         const result = call(...args);
-        window.moduleCalls.push({ name, data: name === 'feed' ? String(args[0]) : null, result });
+        window.moduleCalls.push({
+          name, data: name === 'feed' ? String(args[0]) : null, result: result instanceof Uint8Array ? result.length : result,
+        });
         return result;
       };
     }
@@ -167,6 +173,10 @@ async function waitForText(page, text) {
 // with the real time until paused, and is driven through window.kelvornClock (its controller:
 // pauseAt(time), runFor(ms), fastForward(ms)). Taken from the playwright-core that `make web`
 // installed, where it is kept as the source of a script.
+/**
+ * @param {string} webBuild the folder `make web` built
+ * @returns {string} the source of a function to run in a page
+ */
 function clockPrelude(webBuild) {
   const bundle = path.join(webBuild, 'npm/node_modules/playwright-core/lib/coreBundle.js');
   const found = /clockSource\.ts"\(\) \{\s*"use strict";\s*source = ('(?:[^'\\]|\\.)*');/.exec(fs.readFileSync(bundle, 'utf8'));
@@ -185,6 +195,10 @@ function clockPrelude(webBuild) {
 // The facts of the game the tests need, from the site's own module loaded under node: the
 // screen's size ({ columns, rows }), whether a key (KeyboardEvent.key) is one of the game's, and
 // the version.
+/**
+ * @param {string} webBuild the folder `make web` built
+ * @returns {Promise<{ screen: { columns: number, rows: number }, isGameKey: (name: string) => boolean, version: string }>}
+ */
 async function gameFacts(webBuild) {
   const site = path.join(webBuild, 'site');
   const file = fs.readdirSync(site).find((name) => /^kelvorn\.[0-9a-f]+\.wasm$/.test(name));
