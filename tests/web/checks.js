@@ -80,7 +80,7 @@ async function waitForText(page, text, { onClock = false } = {}) {
       await page.waitFor(textShown, text);
     }
   } catch (error) {
-    throw new Error(`"${text}" never showed; the screen:\n${await screenText(page)}`);
+    throw new Error(`"${text}" never showed (${error.message}); the screen:\n${await screenText(page)}`);
   }
 }
 
