@@ -3,13 +3,20 @@
 //   const engine = await launch(name, webBuild, { pixelRatio });
 //       one browser for every page of a run, on a display of `pixelRatio` device pixels to a CSS
 //       pixel (1 unless given; Firefox and WebKit take whole numbers only)
-//   const page = await engine.open(url, { viewport, setup });
+//   const page = await engine.open(url, { viewport, touch, setup });
 //       a fresh context with its own storage and cache (WebKit: a fresh session, whose browser
 //       keeps nothing, and only one at a time: a case closes a page before it opens the next);
-//       `setup(page.native)` runs before the page is loaded
+//       `touch`: on a touch screen, as phones and tablets are; `setup(page.native)` runs before
+//       the page is loaded
+//   engine.lacks                   what the engine cannot express, each with the reason:
+//       { touch, wholeScreenOnAPhone, softKeyboard, pixelRatioChange, anyPixelRatio } (see LACKS)
 //   page.press('Control+v')        a key, with modifiers joined by '+', as a player presses it
 //   page.insertText(text)          text that comes in without a key
+//   page.softKeyboard(text)        text as a soft keyboard types it: a key without a name (229), then the text
 //   page.click(x, y)               the mouse at a point of the viewport
+//   page.tap(x, y)                 a finger's tap there (on a touch screen)
+//   page.mouseDown(x, y), page.mouseUp()   the mouse's button held at a point, and let go
+//   page.setPixelRatio(ratio)      the page's display's pixel ratio changed, as when its window moves
 //   page.evaluate(fn, ...values)   fn run in the page (values and result as JSON), awaited
 //   page.waitFor(fn, ...values)    the first truthy result of fn, asked again until `page.timeout`
 //   page.setViewport({ width, height }), page.screenshot() (PNG bytes), page.close() (once or more)
@@ -27,12 +34,39 @@ const path = require('path');
 const { freePort } = require('../../tools/site/nginx.js');
 const { CHROMIUM, launch: launchChromiumBrowser } = require('./playing.js');
 
-const ENGINES = ['chromium', 'firefox', 'webkit'];
 const FIREFOX = '/usr/bin/firefox-esr';
 const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
 const XVFB = '/usr/bin/Xvfb';
 const POLL_MS = 20;
 const COMMAND_TIMEOUT_MS = 60000;
+// Eleven days, yet within the 2^31 - 1 ms a timer can wait.
+const SCRIPT_TIMEOUT_MS = 1e9;
+
+// What each engine cannot express, and why: a case that needs it is skipped there with the reason.
+const WHOLE_RATIOS = 'it draws at whole pixel ratios only (GTK\'s GDK_SCALE)';
+const NO_UNNAMED_KEY = 'WebDriver\'s key actions type only keys with a name or a character: a key without one ' +
+  '(keyCode 229, "Unidentified"), which a soft keyboard sends before its text, cannot be expressed';
+const LACKS = {
+  chromium: {
+    pixelRatioChange: 'playwright can change a shown page\'s pixel ratio only without telling the page ' +
+      '(no media query changes)',
+  },
+  firefox: {
+    wholeScreenOnAPhone: 'the whole screen does not fit a phone on its side (844 x 390) here, where the page ' +
+      'shows the game\'s size notice: Firefox measures the smallest legible font\'s line (7 px) at 9 px, not ' +
+      'Chromium\'s 8, and the fog\'s pattern makes a 9 px line 12 px, 43 of which need 516 px',
+    softKeyboard: NO_UNNAMED_KEY,
+    anyPixelRatio: WHOLE_RATIOS,
+  },
+  webkit: {
+    touch: 'MiniBrowser reports no touch screen (navigator.maxTouchPoints 0, no coarse pointer), so the page ' +
+      'shows no touch buttons, and WebKitGTK\'s WebDriver delivers pointer actions of type "touch" as a mouse\'s',
+    softKeyboard: NO_UNNAMED_KEY,
+    pixelRatioChange: 'WebDriver has no command that changes a shown page\'s pixel ratio',
+    anyPixelRatio: WHOLE_RATIOS,
+  },
+};
+const ENGINES = Object.keys(LACKS);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -70,26 +104,56 @@ class Page {
       await sleep(POLL_MS);
     }
   }
+
+  // What the engine cannot do: a case that asks for it anyway is wrong.
+  cannot(what) {
+    throw new Error(`this engine cannot ${what}`);
+  }
+
+  softKeyboard(text) { return this.cannot(`type "${text}" as a soft keyboard types`); }
+  setPixelRatio(ratio) { return this.cannot(`change a shown page's pixel ratio to ${ratio}`); }
+}
+
+// What Playwright's and Puppeteer's pages alike do for the verbs.
+class DriverPage extends Page {
+  click(x, y) { return this.native.page.mouse.click(x, y); }
+  tap(x, y) { return this.native.page.touchscreen.tap(x, y); }
+  async mouseDown(x, y) {
+    await this.native.page.mouse.move(x, y);
+    await this.native.page.mouse.down();
+  }
+  mouseUp() { return this.native.page.mouse.up(); }
+  evaluate(fn, ...values) { return this.native.page.evaluate(call(fn, values)); }
+  screenshot() { return this.native.page.screenshot(); }
+  release() { return this.native.context.close(); }
 }
 
 // ---- Chromium ----------------------------------------------------------------------------------
 
-class ChromiumPage extends Page {
+class ChromiumPage extends DriverPage {
   press(key) { return this.native.page.keyboard.press(key); }
   insertText(text) { return this.native.page.keyboard.insertText(text); }
-  click(x, y) { return this.native.page.mouse.click(x, y); }
-  evaluate(fn, ...values) { return this.native.page.evaluate(call(fn, values)); }
   setViewport(size) { return this.native.page.setViewportSize(size); }
-  screenshot() { return this.native.page.screenshot(); }
-  release() { return this.native.context.close(); }
+
+  async softKeyboard(text) {
+    const session = await this.native.context.newCDPSession(this.native.page);
+    const unnamed = { key: 'Unidentified', windowsVirtualKeyCode: 229 };
+    try {
+      await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...unnamed });
+      await session.send('Input.insertText', { text });
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...unnamed });
+    } finally {
+      await session.detach();
+    }
+  }
 }
 
 async function launchChromium(webBuild, pixelRatio) {
   needFile(CHROMIUM, 'Debian\'s chromium');
   const browser = await launchChromiumBrowser(webBuild, { pixelRatio });
   return {
-    async open(url, { viewport, setup } = {}) {
-      const context = await browser.newContext({ viewport, deviceScaleFactor: pixelRatio });
+    async open(url, { viewport, touch = false, setup } = {}) {
+      const context = await browser.newContext({ viewport, deviceScaleFactor: pixelRatio, hasTouch: touch, isMobile: touch });
       const page = new ChromiumPage({ context, page: await context.newPage() });
       if (setup) await setup(page.native);
       await page.native.page.goto(url);
@@ -101,7 +165,12 @@ async function launchChromium(webBuild, pixelRatio) {
 
 // ---- Firefox -----------------------------------------------------------------------------------
 
-class FirefoxPage extends Page {
+class FirefoxPage extends DriverPage {
+  constructor(native, viewport) {
+    super(native);
+    this.viewport = viewport;
+  }
+
   async press(key) {
     const keys = key.split('+');
     for (const part of keys) await this.native.page.keyboard.down(part);
@@ -109,35 +178,69 @@ class FirefoxPage extends Page {
   }
 
   insertText(text) { return this.evaluate(insertText, text); }
-  click(x, y) { return this.native.page.mouse.click(x, y); }
-  evaluate(fn, ...values) { return this.native.page.evaluate(call(fn, values)); }
-  setViewport(size) { return this.native.page.setViewport(size); }
-  screenshot() { return this.native.page.screenshot(); }
-  release() { return this.native.context.close(); }
+
+  setViewport(size) {
+    this.viewport = { ...this.viewport, ...size };
+    return this.native.page.setViewport(this.viewport);
+  }
+
+  setPixelRatio(ratio) { return this.setViewport({ deviceScaleFactor: ratio }); }
 }
+
+// Firefox on a touch screen: its driver cannot say so to a page (WebDriver BiDi's
+// emulation.setTouchOverride is not in firefox-esr), its preferences can, for a whole browser.
+const TOUCH_SCREEN_PREFERENCES = {
+  'dom.maxtouchpoints.testing.value': 5,
+  'ui.primaryPointerCapabilities': 1, // coarse, no hover
+  'ui.allPointerCapabilities': 1,
+};
 
 async function launchFirefox(webBuild, pixelRatio) {
   needFile(FIREFOX, 'Debian\'s firefox-esr');
   const puppeteer = require(path.join(webBuild, 'npm/node_modules/puppeteer-core'));
   // In a window of a virtual X display rather than headless: headless Firefox has no WebGL, and
-  // players' Firefox draws the terminal with it.
-  const xvfb = await startXvfb(pixelRatio);
-  const browser = await puppeteer.launch({
-    browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: false,
-    env: { ...process.env, DISPLAY: xvfb.display, GDK_SCALE: String(pixelRatio) },
-  });
+  // players' Firefox draws the terminal with it. Each browser has a display of its own: a window
+  // under another browser's is hidden, and its page a suspended game.
+  const start = async (extraPrefsFirefox) => {
+    const xvfb = await startXvfb(pixelRatio);
+    try {
+      const browser = await puppeteer.launch({
+        browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: false, extraPrefsFirefox,
+        env: { ...process.env, DISPLAY: xvfb.display, GDK_SCALE: String(pixelRatio) },
+      });
+      return {
+        createBrowserContext: () => browser.createBrowserContext(),
+        async close() {
+          await browser.close();
+          xvfb.stop();
+        },
+      };
+    } catch (error) {
+      xvfb.stop();
+      throw error;
+    }
+  };
+  const mouseBrowser = await start({});
+  let touchBrowser = null;
   return {
-    async open(url, { viewport, setup } = {}) {
-      const context = await browser.createBrowserContext();
-      const page = new FirefoxPage({ context, page: await context.newPage() });
-      if (viewport) await page.setViewport(viewport);
-      if (setup) await setup(page.native);
-      await page.native.page.goto(url);
+    async open(url, { viewport, touch = false, setup } = {}) {
+      // The touch screen's browser starts when a case first asks for it.
+      if (touch && !touchBrowser) touchBrowser = start(TOUCH_SCREEN_PREFERENCES);
+      const context = await (touch ? await touchBrowser : mouseBrowser).createBrowserContext();
+      const page = new FirefoxPage({ context, page: await context.newPage() }, viewport);
+      try {
+        if (viewport) await page.setViewport(viewport);
+        if (setup) await setup(page.native);
+        await page.native.page.goto(url);
+      } catch (error) {
+        await page.close();
+        throw error;
+      }
       return page;
     },
     async close() {
-      await browser.close();
-      xvfb.stop();
+      await mouseBrowser.close();
+      if (touchBrowser) await (await touchBrowser.catch(() => null))?.close();
     },
   };
 }
@@ -201,16 +304,24 @@ class WebKitPage extends Page {
 
   insertText(text) { return this.evaluate(insertText, text); }
 
-  click(x, y) {
-    return this.actions({
-      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
-        { type: 'pointerDown', button: 0 },
-        { type: 'pointerUp', button: 0 },
-      ],
-    });
+  // The mouse's actions; the driver keeps its button's state from one call to the next.
+  mouse(...actions) {
+    return this.actions({ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions });
   }
+
+  mouseDown(x, y) {
+    return this.mouse({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+      { type: 'pointerDown', button: 0 });
+  }
+
+  mouseUp() { return this.mouse({ type: 'pointerUp', button: 0 }); }
+
+  async click(x, y) {
+    await this.mouseDown(x, y);
+    await this.mouseUp();
+  }
+
+  tap(x, y) { return this.cannot(`tap at ${x}, ${y}: it has no touch screen`); }
 
   async evaluate(fn, ...values) {
     const script = `const done = arguments[0];
@@ -284,8 +395,14 @@ function miniBrowser() {
 
 async function launchWebKit(webBuild, pixelRatio) {
   needFile(WEBKIT_DRIVER, 'WebKitGTK\'s WebDriver, webkit2gtk-driver');
+  // The driver times a script out with the page's own setTimeout, which a fake clock in the page
+  // takes over (playing.js's clockPrelude): a case that moves that clock past the timeout would
+  // fire it. The timeout is left to this side's (COMMAND_TIMEOUT_MS), the driver's beyond reach.
   const capabilities = {
-    alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } },
+    alwaysMatch: {
+      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+      timeouts: { script: SCRIPT_TIMEOUT_MS },
+    },
   };
   const xvfb = await startXvfb(pixelRatio);
   const port = await freePort();
@@ -305,7 +422,8 @@ async function launchWebKit(webBuild, pixelRatio) {
   }
   const engine = {
     frame: null,
-    async open(url, { viewport, setup } = {}) {
+    async open(url, { viewport, touch = false, setup } = {}) {
+      if (touch) throw new Error(`WebKit cannot open a page on a touch screen: ${LACKS.webkit.touch}`);
       const { sessionId } = await webDriver(base, 'POST', '/session', { capabilities });
       const page = new WebKitPage({ base, session: sessionId }, engine);
       try {
@@ -326,14 +444,20 @@ async function launchWebKit(webBuild, pixelRatio) {
   return engine;
 }
 
-// One engine's browser, the packages taken from the npm folder `make web` made.
-function launch(name, webBuild, { pixelRatio = 1 } = {}) {
+/**
+ * One engine's browser, the packages taken from the npm folder `make web` made.
+ * @param {string} name one of ENGINES
+ * @param {string} webBuild the folder `make web` built
+ * @param {{ pixelRatio?: number }} [options]
+ */
+async function launch(name, webBuild, { pixelRatio = 1 } = {}) {
   const launchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
   if (!launchers[name]) throw new Error(`no engine "${name}"; the engines: ${ENGINES.join(' ')}`);
-  if (name !== 'chromium' && !Number.isInteger(pixelRatio)) {
-    throw new Error(`${name} draws at whole pixel ratios only, not ${pixelRatio}`);
+  if (LACKS[name].anyPixelRatio && !Number.isInteger(pixelRatio)) {
+    throw new Error(`${name} cannot draw at ${pixelRatio}: ${LACKS[name].anyPixelRatio}`);
   }
-  return launchers[name](webBuild, pixelRatio);
+  const engine = await launchers[name](webBuild, pixelRatio);
+  return Object.assign(engine, { name, pixelRatio, lacks: LACKS[name] });
 }
 
 module.exports = { ENGINES, launch };

@@ -1,23 +1,40 @@
-// What the browser tests share: the built site or the reason it is not there, a browser, the one
-// check that a page plays, the log of the page's calls into the module, and the modules that
-// cannot load.
+// What the browser tests share: the built site or the reason it is not there, the game's facts
+// from its module, a browser, the one check that a page plays, what runs in a page before its
+// scripts (hooks on the module's loading, a log of the page's calls into it, a fake clock), and
+// the modules that cannot load.
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const vm = require('vm');
+const { load } = require('../../src/web/kelvorn_module.js');
 
-// The site `make web` built in webBuild. Where the npm registry could not be reached, `make test`
-// says so in a file there: the case is skipped (exit 77, which ctest reports as skipped) with the
-// reason.
-function builtSite(webBuild) {
+// The site `make web` built in webBuild, or why it is not there: where the npm registry could
+// not be reached, `make test` says so in a file there, and the browser tests are skipped with
+// that reason.
+/**
+ * @param {string} webBuild the folder `make web` built
+ * @returns {{ site?: string, skipped?: string }}
+ */
+function siteOrSkip(webBuild) {
   const site = path.join(webBuild, 'site');
-  if (fs.existsSync(path.join(site, 'index.html'))) return site;
+  if (fs.existsSync(path.join(site, 'index.html'))) return { site };
   const unreachable = path.join(webBuild, 'npm-unreachable.txt');
-  if (fs.existsSync(unreachable)) {
-    console.log(`skipped: ${fs.readFileSync(unreachable, 'utf8').trim()}`);
+  if (fs.existsSync(unreachable)) return { skipped: fs.readFileSync(unreachable, 'utf8').trim() };
+  throw new Error(`no site in ${site}: \`make web\` builds it (\`make test\` does so first)`);
+}
+
+// The site `make web` built in webBuild; where it could not be built for want of the npm
+// registry, the test is skipped (exit 77, which ctest reports as skipped) with the reason.
+function builtSite(webBuild) {
+  try {
+    const { site, skipped } = siteOrSkip(webBuild);
+    if (site) return site;
+    console.log(`skipped: ${skipped}`);
     process.exit(77);
+  } catch (error) {
+    console.error(error.message);
+    process.exit(1);
   }
-  console.error(`no site in ${site}: \`make web\` builds it (\`make test\` does so first)`);
-  process.exit(1);
 }
 
 // Debian's Chromium, headless, through the playwright-core that `make web` installed, on a display
@@ -50,31 +67,49 @@ const BROKEN_MODULES = [
 // What an engine's own message says, which the page's sentence must not.
 const ENGINE_WORDS = /magic|WebAssembly|import|404|expected/i;
 
-// Run in the page before its scripts: every call into the loaded module is logged in
-// window.moduleCalls as { name, data (fed text), result }.
-function logModuleCalls() {
+// Run in the page before its scripts, first of those below: the module's `load` goes through the
+// hooks in window.moduleLoadHooks, each `(load, ...values) => game`, the first outermost.
+function hookModuleLoad() {
+  window.moduleLoadHooks = [];
   let real;
   Object.defineProperty(window, 'KelvornModule', {
     configurable: true,
     get: () => real,
     set(module) {
-      real = {
-        ...module,
-        async load(...values) {
-          const game = await module.load(...values);
-          window.moduleCalls = [];
-          for (const name of ['start', 'resize', 'feed', 'step', 'deadline', 'over', 'render']) {
-            const call = game[name].bind(game);
-            game[name] = (...args) => {
-              const result = call(...args);
-              window.moduleCalls.push({ name, data: name === 'feed' ? String(args[0]) : null, result });
-              return result;
-            };
-          }
-          return game;
-        },
-      };
+      const load = window.moduleLoadHooks.reduceRight((inner, hook) => (...values) => hook(inner, ...values), module.load);
+      real = { ...module, load };
     },
+  });
+}
+
+// Run in the page before its scripts: every call into the loaded module is logged in
+// window.moduleCalls as { name, data (fed text), result } (of a frame, its length: a driver can
+// take long to carry many bytes back).
+function logModuleCalls() {
+  window.moduleLoadHooks.push(async (load, ...values) => {
+    const game = await load(...values);
+    window.moduleCalls = [];
+    for (const name of ['start', 'resize', 'feed', 'step', 'deadline', 'over', 'render']) {
+      const call = game[name].bind(game);
+      game[name] = (...args) => {
+        const result = call(...args);
+        window.moduleCalls.push({
+          name, data: name === 'feed' ? String(args[0]) : null, result: result instanceof Uint8Array ? result.length : result,
+        });
+        return result;
+      };
+    }
+    return game;
+  });
+}
+
+// Run in the page before its scripts: the module loads only once window.releaseModule() is
+// called.
+function holdModule() {
+  const released = new Promise((release) => { window.releaseModule = release; });
+  window.moduleLoadHooks.push(async (load, ...values) => {
+    await released;
+    return load(...values);
   });
 }
 
@@ -96,33 +131,6 @@ function pictureSettled() {
     if (window.gamesShown > 0) drawn();
     else window.addEventListener('kelvorn-shown', () => setTimeout(drawn), { once: true });
   });
-}
-
-// Runs `check(page)`, a check of the page's picture, on a page that `open()` gives, and
-// `close(page)` after. A check that fails is tried again, three tries at most: on a fresh page
-// where the page lost its WebGL context, otherwise on the same page a few frames later (a loaded
-// machine can catch a picture mid-paint; a fault of the page shows in every picture).
-async function onWebglPage({ open, close, where }, check) {
-  let page = null;
-  try {
-    for (let tries = 1; ; tries += 1) {
-      if (!page) page = await open();
-      try {
-        return await check(page);
-      } catch (error) {
-        if (tries === 3) throw error;
-        const lost = await page.evaluate(() => window.webglContextsLost).catch(() => 0);
-        console.log(`${where}, try ${tries} of 3 failed (${lost ? 'the page lost its WebGL context' : 'the same page again'}):` +
-          ` ${error.message}`);
-        if (lost) {
-          await close(page);
-          page = null;
-        }
-      }
-    }
-  } finally {
-    if (page) await close(page);
-  }
 }
 
 // Run in the page: whether a line of its terminal holds `wanted`.
@@ -159,17 +167,45 @@ async function waitForText(page, text) {
   }
 }
 
-// Stops the Playwright page's installed fake clock a second ahead of the page's own time: from
-// here on a pass comes only with an event, or when the test moves time. The page's time is read
-// again if the page's clock overtook it in the meantime (a loaded machine can take a second).
-async function stopClock(page) {
-  for (let tries = 1; ; tries += 1) {
-    try {
-      return await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
-    } catch (error) {
-      if (tries === 3 || !/to the past/.test(error.message)) throw error;
-    }
-  }
+// The fake clock that playwright's page.clock puts in a page, as a function to run in a page
+// before its scripts (site_server.js's prelude), in any engine: Firefox's and WebKit's drivers
+// have no clock of their own. It takes over the page's timers, animation frames and time, runs
+// with the real time until paused, and is driven through window.kelvornClock (its controller:
+// pauseAt(time), runFor(ms), fastForward(ms)). Taken from the playwright-core that `make web`
+// installed, where it is kept as the source of a script.
+/**
+ * @param {string} webBuild the folder `make web` built
+ * @returns {string} the source of a function to run in a page
+ */
+function clockPrelude(webBuild) {
+  const bundle = path.join(webBuild, 'npm/node_modules/playwright-core/lib/coreBundle.js');
+  const found = /clockSource\.ts"\(\) \{\s*"use strict";\s*source = ('(?:[^'\\]|\\.)*');/.exec(fs.readFileSync(bundle, 'utf8'));
+  if (!found) throw new Error(`no clock's source in ${bundle}: has playwright-core's layout changed?`);
+  const source = vm.runInNewContext(found[1]);
+  return `function installClock() {
+    const module = { exports: {} };
+    const now = Date.now();
+    ${source}
+    // The bundle's exports are getters, as functions.
+    window.kelvornClock = module.exports.inject()(globalThis, 'browser').controller;
+    window.kelvornClock.install(now);
+  }`;
+}
+
+// The facts of the game the tests need, from the site's own module loaded under node: the
+// screen's size ({ columns, rows }), whether a key (KeyboardEvent.key) is one of the game's, and
+// the version.
+/**
+ * @param {string} webBuild the folder `make web` built
+ * @returns {Promise<{ screen: { columns: number, rows: number }, isGameKey: (name: string) => boolean, version: string }>}
+ */
+async function gameFacts(webBuild) {
+  const site = path.join(webBuild, 'site');
+  const file = fs.readdirSync(site).find((name) => /^kelvorn\.[0-9a-f]+\.wasm$/.test(name));
+  if (!file) throw new Error(`no kelvorn.HASH.wasm in ${site}`);
+  const game = await load(fs.readFileSync(path.join(site, file)));
+  const version = fs.readFileSync(path.join(webBuild, 'src/generated/kelvorn_version.txt'), 'utf8').trim();
+  return { screen: game.screen, isGameKey: (name) => game.isGameKey(name), version };
 }
 
 // The page (loaded or loading) plays: a game starts, and `v` shows the version line.
@@ -195,6 +231,6 @@ async function playsAt(browser, url) {
 }
 
 module.exports = {
-  BROKEN_MODULES, ENGINE_WORDS, logModuleCalls, watchPicture, pictureSettled, onWebglPage, terminalLines, textShown,
-  builtSite, CHROMIUM, launch, waitForText, stopClock, plays, playsAt,
+  BROKEN_MODULES, ENGINE_WORDS, hookModuleLoad, logModuleCalls, holdModule, watchPicture, pictureSettled,
+  terminalLines, textShown, siteOrSkip, builtSite, CHROMIUM, launch, clockPrelude, gameFacts, waitForText, plays, playsAt,
 };

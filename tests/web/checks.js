@@ -1,0 +1,239 @@
+// What the browser harness's cases share: reading the page's screen and layout, the checks that
+// recur, the devices a case plays on, and the page's clock. Every function takes a page of
+// engines.js, in any engine.
+'use strict';
+const assert = require('assert/strict');
+const { terminalLines, textShown } = require('./playing.js');
+
+// The devices: touch ones (on a touch screen, with a coarse pointer) as phones and tablets are;
+// each with what an engine must express to play on it (engines.js), the phone on its side the
+// whole screen, which some engines' fonts do not fit.
+const DESKTOP = { name: 'desktop', viewport: { width: 1600, height: 1000 }, needs: [] };
+const LAPTOP = { name: 'laptop', viewport: { width: 1280, height: 800 }, needs: [] };
+const TABLET = { name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true, needs: ['touch'] };
+const TABLET_UPRIGHT = { name: 'upright tablet', viewport: { width: 768, height: 1024 }, touch: true, needs: ['touch'] };
+const PHONE = { name: 'phone', viewport: { width: 844, height: 390 }, touch: true, needs: ['touch', 'wholeScreenOnAPhone'] };
+const PHONE_UPRIGHT = { name: 'upright phone', viewport: { width: 390, height: 844 }, touch: true, needs: ['touch'] };
+
+// ---- In the page (each function runs there, by itself) ------------------------------------------
+
+// Once every write so far is in the terminal's buffer.
+function writesDone() {
+  return new Promise((done) => window.kelvornTerminal.write('', () => done(true)));
+}
+
+function elementShown(id) {
+  const element = document.getElementById(id);
+  return Boolean(element) && !element.closest('[hidden]') && element.getBoundingClientRect().width > 0;
+}
+
+// An element's box ({ x, y, width, height } in CSS pixels), by a selector and, where given, the
+// name a player knows it by (its label, or its text); null where none shows.
+function boxOf(selector, name) {
+  const element = [...document.querySelectorAll(selector)]
+    .find((found) => typeof name !== 'string' || (found.getAttribute('aria-label') || found.textContent.trim()) === name);
+  if (!element || element.closest('[hidden]')) return null;
+  const { x, y, width, height } = element.getBoundingClientRect();
+  return width > 0 ? { x, y, width, height } : null;
+}
+
+// The page's fake clock (clockPrelude), `method` of its controller run with `value`.
+function onClock(method, value) {
+  if (method === 'pause') return window.kelvornClock.pauseAt(Date.now());
+  return window.kelvornClock[method](value);
+}
+
+// The page as though the player switched to another tab, or back.
+function setHidden(hidden) {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}
+
+// ---- Reading the page ---------------------------------------------------------------------------
+
+// The page's clock (a page opened with `clock`): paused, from where a pass comes only with an
+// event or when the case moves time; or moved on by `ms`, its timers run (runFor) or only the
+// last of each (fastForward, as a tab back from the background).
+const clock = {
+  pause: (page) => page.evaluate(onClock, 'pause'),
+  runFor: (page, ms) => page.evaluate(onClock, 'runFor', ms),
+  fastForward: (page, ms) => page.evaluate(onClock, 'fastForward', ms),
+};
+
+const screen = (page) => page.evaluate(terminalLines);
+const screenText = async (page) => (await screen(page)).join('\n');
+// The end screen's text in one line, without its frame.
+const endText = async (page) => (await screen(page)).join(' ').replace(/[│ ]+/g, ' ');
+
+// Waits until a line of the terminal holds `text`; on a paused clock (`onClock`), moving it on
+// 20 ms at a time.
+async function waitForText(page, text, { onClock = false } = {}) {
+  try {
+    if (onClock) {
+      const until = Date.now() + page.timeout;
+      while (!(await page.evaluate(textShown, text))) {
+        if (Date.now() > until) throw new Error(`waited ${page.timeout} ms in vain`);
+        await clock.runFor(page, 20);
+      }
+    } else {
+      await page.waitFor(textShown, text);
+    }
+  } catch (error) {
+    throw new Error(`"${text}" never showed (${error.message}); the screen:\n${await screenText(page)}`);
+  }
+}
+
+const box = (page, selector, name) => page.evaluate(boxOf, selector, name);
+const terminalBox = (page) => box(page, '.xterm-screen');
+const centre = ({ x, y, width, height }) => ({ x: x + width / 2, y: y + height / 2 });
+
+// The centre of what `box` finds, which must show.
+async function centreOf(page, selector, name) {
+  const area = await box(page, selector, name);
+  assert.ok(area, `nothing shows for ${typeof name !== 'string' ? selector : `"${name}"`}`);
+  return centre(area);
+}
+
+// A click, or a tap, on what `box` finds.
+const clickOn = async (page, selector, name) => {
+  const { x, y } = await centreOf(page, selector, name);
+  await page.click(x, y);
+};
+const tapOn = async (page, selector, name) => {
+  const { x, y } = await centreOf(page, selector, name);
+  await page.tap(x, y);
+};
+
+function overlaps(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+function inside(inner, outer) {
+  return inner.x >= outer.x - 0.5 && inner.y >= outer.y - 0.5 &&
+    inner.x + inner.width <= outer.x + outer.width + 0.5 &&
+    inner.y + inner.height <= outer.y + outer.height + 0.5;
+}
+
+// The row of the message panel's title on the play screen.
+function messagesRow(lines) {
+  const row = lines.findIndex((line) => line.includes('─ messages ─'));
+  assert.ok(row > 0, `no message panel:\n${lines.join('\n')}`);
+  return row;
+}
+
+// The map's width: the play screen's panels start in the first column of the message panel's
+// title row.
+const mapColumns = (lines) => lines[messagesRow(lines)].indexOf('─');
+
+// Where the player's `8` stands on the map.
+function player(lines) {
+  const columns = mapColumns(lines);
+  for (let row = 0; row < lines.length; row += 1) {
+    const column = lines[row].slice(0, columns).indexOf('8');
+    if (column >= 0) return { row, column };
+  }
+  throw new Error(`no 8 on the map:\n${lines.join('\n')}`);
+}
+
+async function mapText(page) {
+  const lines = await screen(page);
+  const columns = mapColumns(lines);
+  return lines.map((line) => line.slice(0, columns)).join('\n');
+}
+
+// The terminal's layout: its font size, letter spacing and line height.
+const layout = (page) => page.evaluate(() => {
+  const { fontSize, letterSpacing, lineHeight } = window.kelvornTerminal.options;
+  return [fontSize, letterSpacing, lineHeight];
+});
+
+// The module's calls (logModuleCalls) from the `from`-th on.
+const callsSince = (page, from) => page.evaluate((first) => window.moduleCalls.slice(first), from);
+const callCount = (page) => page.evaluate(() => window.moduleCalls.length);
+const passes = (calls) => calls.filter((call) => call.name === 'step' && call.result).length;
+const fed = (calls) => calls.filter((call) => call.name === 'feed').map((call) => call.data);
+
+// ---- Checks -------------------------------------------------------------------------------------
+
+// The play screen's whole frame, the module's size in the terminal and inside the window: the
+// map from the first row to the last, the two panels' title lines reaching the last column; the
+// page does not scroll.
+async function assertWholePlayScreen(page, facts) {
+  const { columns, rows } = facts.screen;
+  const size = await page.evaluate(() => [window.kelvornTerminal.cols, window.kelvornTerminal.rows]);
+  assert.deepEqual(size, [columns, rows], 'the terminal\'s columns and rows');
+  const lines = await screen(page);
+  for (const row of [0, messagesRow(lines)]) {
+    assert.equal([...lines[row]].length, columns, `a panel's title row: ${lines[row]}`);
+  }
+  assert.notEqual(lines[rows - 1][0], ' ', `the map's last row: ${lines[rows - 1]}`);
+  const shown = await page.evaluate(() => ({
+    window: { x: 0, y: 0, width: innerWidth, height: innerHeight },
+    scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+  }));
+  const terminal = await terminalBox(page);
+  assert.ok(inside(terminal, shown.window), `the screen ${JSON.stringify(terminal)} in ${JSON.stringify(shown.window)}`);
+  assert.ok(shown.scroll[0] <= shown.window.width && shown.scroll[1] <= shown.window.height,
+    `the page scrolls: ${JSON.stringify(shown)}`);
+}
+
+// The page shows without scroll bars.
+async function assertNoScroll(page, where) {
+  const scroll = await page.evaluate(() => [document.documentElement.scrollWidth <= innerWidth,
+    document.documentElement.scrollHeight <= innerHeight]);
+  assert.deepEqual(scroll, [true, true], `${where}: the page scrolls`);
+}
+
+// The game still plays, with everything sent before taken: `v`, taken after all of it, shows the
+// version line on the play screen.
+async function assertStillPlaying(page, facts) {
+  await page.press('v');
+  await waitForText(page, versionLine(facts));
+  const text = await screenText(page);
+  assert.ok(text.includes('Health') && !text.includes('Game ended'), `the game ended:\n${text}`);
+}
+
+const versionLine = (facts) => `You are playing version '${facts.version}'.`;
+
+async function assertNoErrors(page) {
+  assert.deepEqual(await page.evaluate(() => window.pageErrors), []);
+}
+
+// Ends the game with `q` `q` (`press(key)`, a key by default) and waits for the offer of a new one.
+async function endGame(page, press = (key) => page.press(key)) {
+  await press('q');
+  await waitForText(page, 'Game ended');
+  assert.ok(!(await page.evaluate(elementShown, 'new-game')), 'no offer before the last q');
+  await press('q');
+  await page.waitFor(elementShown, 'new-game');
+}
+
+// A case played on each device of `devices` by `run(t, device)`: the devices that need more of
+// an engine make cases of their own, which need it: NAME_on_touch_screens, NAME_on_a_phone.
+/**
+ * @param {string} name
+ * @param {{ name: string, viewport: { width: number, height: number }, touch?: boolean, needs: string[] }[]} devices
+ * @param {(t: any, device: any) => Promise<void>} run
+ */
+function onDevices(name, devices, run) {
+  const suffixes = { '': '', touch: '_on_touch_screens', 'touch wholeScreenOnAPhone': '_on_a_phone' };
+  return Object.entries(suffixes).map(([needs, suffix]) => ({
+    name: `${name}${suffix}`,
+    needs: needs ? needs.split(' ') : [],
+    devices: devices.filter((device) => device.needs.join(' ') === needs),
+  })).filter((kind) => kind.devices.length > 0).map(({ devices: chosen, ...kind }) => ({
+    ...kind,
+    async run(t) {
+      for (const device of chosen) await run(t, device);
+    },
+  }));
+}
+
+module.exports = {
+  DESKTOP, LAPTOP, TABLET, TABLET_UPRIGHT, PHONE, PHONE_UPRIGHT,
+  writesDone, elementShown, setHidden,
+  screen, screenText, endText, waitForText, box, terminalBox, centre, centreOf, clickOn, tapOn, overlaps, inside,
+  mapColumns, player, mapText, layout, callsSince, callCount, passes, fed, clock,
+  assertWholePlayScreen, assertNoScroll, assertStillPlaying, versionLine, assertNoErrors, endGame, onDevices,
+};
