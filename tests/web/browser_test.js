@@ -37,7 +37,7 @@ const SKIPPED = 77;
 function runs() {
   return ENGINES.flatMap((engine) => [
     { spec: engine, cases: CASES },
-    { spec: `${engine}@${OTHER_RATIO}`, cases: CASES.filter((c) => c.ratios) },
+    { spec: `${engine}@${OTHER_RATIO}`, cases: CASES.filter((c) => /** @type {{ ratios?: boolean }} */ (c).ratios) },
   ]);
 }
 
@@ -55,7 +55,8 @@ function collectErrors() {
   window.pageErrors = [];
   const keep = (text) => window.pageErrors.push(text);
   window.addEventListener('error', (event) => {
-    keep(event.target === window ? event.message : `could not load ${event.target.src || event.target.href}`);
+    const target = /** @type {any} */ (event.target);
+    keep(target === window ? event.message : `could not load ${target.src || target.href}`);
   }, true);
   window.addEventListener('unhandledrejection', (event) => keep(`unhandled rejection: ${event.reason}`));
   const consoleError = console.error;
@@ -97,6 +98,10 @@ function keeper(spec) {
 //   facts (playing.js's gameFacts), engine, pixelRatio, webBuild
 function caseContext({ engine, server, webBuild, facts, clock, pages }) {
   const lost = new WeakMap();
+  /**
+   * @param {{ device?: typeof DESKTOP, query?: string, prelude?: any[], replace?: any[], setup?: Function,
+   *   address?: string, clock?: boolean, engine?: any }} [options]
+   */
   const open = async ({ device = DESKTOP, query = '', prelude = [], replace, setup, address, clock: onClock, engine: other } = {}) => {
     const preludes = [[collectErrors], ...(onClock ? [[clock]] : []), [hookModuleLoad], [logModuleCalls], [watchPicture], ...prelude];
     const url = address || server.visit({ prelude: preludes, replace }) + query;
@@ -173,6 +178,7 @@ async function playCase(setting, { name, needs = [], run }) {
   }
 }
 
+/** @param {string} test @param {{ status: string, message?: string, seconds: number }} result */
 function printResult(test, { status, message, seconds }) {
   const took = seconds === undefined ? '' : ` (${seconds.toFixed(1)} s)`;
   const words = { passed: 'passed', failed: 'FAILED', skipped: 'skipped' }[status];
@@ -213,6 +219,7 @@ async function playRun(webBuild, spec, chosen) {
   try {
     for (const c of cases) {
       const caseStarted = Date.now();
+      /** @type {{ status: string, message?: string, seconds: number }} */
       const result = { ...(await playCase(setting, c)), seconds: seconds(caseStarted) };
       keep(c.name, result);
       printResult(`${run}.${c.name}`, result);

@@ -108,7 +108,7 @@ module.exports = [
         await waitForText(lost, 'Health');
         assert.equal(await domRows(lost), 0, 'the WebGL renderer draws');
         await lost.evaluate(() => {
-          const canvas = document.querySelector('.xterm-screen canvas:not(.xterm-link-layer)');
+          const canvas = /** @type {HTMLCanvasElement} */ (document.querySelector('.xterm-screen canvas:not(.xterm-link-layer)'));
           canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
         });
         // The terminal waits a while for the context to come back before it gives up on it.

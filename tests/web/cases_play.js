@@ -113,8 +113,9 @@ module.exports = [
         const data = new DataTransfer();
         data.setData('text/plain', 'q');
         // Firefox fills the event's data from `dataType` and `data`, the others from `clipboardData`.
-        document.activeElement.dispatchEvent(new ClipboardEvent('paste',
-          { clipboardData: data, dataType: 'text/plain', data: 'q', bubbles: true, cancelable: true }));
+        /** @type {ClipboardEventInit & { dataType: string, data: string }} */
+        const init = { clipboardData: data, dataType: 'text/plain', data: 'q', bubbles: true, cancelable: true };
+        document.activeElement.dispatchEvent(new ClipboardEvent('paste', init));
       });
       await page.evaluate(() => window.kelvornTerminal.paste('q'));
       await page.insertText('q');

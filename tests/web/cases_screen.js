@@ -135,7 +135,9 @@ module.exports = [
     name: 'draws_without_seams_at_other_pixel_ratios',
     needs: ['anyPixelRatio', ...PHONE.needs],
     async run({ facts, onWebglPages, launch }) {
-      for (const [device, pixelRatio] of [[PHONE, 3], [TABLET_UPRIGHT, 2], [LAPTOP, 1.5]]) {
+      /** @type {Array<[import('./checks.js').Device, number]>} */
+      const displays = [[PHONE, 3], [TABLET_UPRIGHT, 2], [LAPTOP, 1.5]];
+      for (const [device, pixelRatio] of displays) {
         const where = `${device.name} at ${pixelRatio}`;
         const engine = await launch(pixelRatio);
         try {

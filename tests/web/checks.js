@@ -8,7 +8,9 @@ const { terminalLines, textShown } = require('./playing.js');
 // The devices: touch ones (on a touch screen, with a coarse pointer) as phones and tablets are;
 // each with what an engine must express to play on it (engines.js), the phone on its side the
 // whole screen, which some engines' fonts do not fit.
+/** @typedef {{ name: string, viewport: { width: number, height: number }, touch?: boolean, needs: string[] }} Device */
 const DESKTOP = { name: 'desktop', viewport: { width: 1600, height: 1000 }, needs: [] };
+/** @type {Device} */
 const LAPTOP = { name: 'laptop', viewport: { width: 1280, height: 800 }, needs: [] };
 const TABLET = { name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true, needs: ['touch'] };
 const TABLET_UPRIGHT = { name: 'upright tablet', viewport: { width: 768, height: 1024 }, touch: true, needs: ['touch'] };

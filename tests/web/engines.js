@@ -93,6 +93,18 @@ class Page {
     await this.release();
   }
 
+  // Each driver's page gives back what it holds, and runs functions in the page.
+  /** @returns {Promise<unknown>} */
+  release() {
+    throw new Error('a driver\'s page releases itself');
+  }
+
+  /** @param {Function} fn @param {...any} values @returns {Promise<any>} */
+  // eslint-disable-next-line no-unused-vars -- the drivers' pages take these
+  evaluate(fn, ...values) {
+    throw new Error('a driver\'s page evaluates in itself');
+  }
+
   async waitFor(fn, ...values) {
     const until = Date.now() + this.timeout;
     for (;;) {
@@ -152,6 +164,7 @@ async function launchChromium(webBuild, pixelRatio) {
   needFile(CHROMIUM, 'Debian\'s chromium');
   const browser = await launchChromiumBrowser(webBuild, { pixelRatio });
   return {
+    /** @param {string} url @param {{ viewport?: { width: number, height: number }, touch?: boolean, setup?: Function }} [options] */
     async open(url, { viewport, touch = false, setup } = {}) {
       const context = await browser.newContext({ viewport, deviceScaleFactor: pixelRatio, hasTouch: touch, isMobile: touch });
       const page = new ChromiumPage({ context, page: await context.newPage() });
@@ -223,6 +236,7 @@ async function launchFirefox(webBuild, pixelRatio) {
   const mouseBrowser = await start({});
   let touchBrowser = null;
   return {
+    /** @param {string} url @param {{ viewport?: { width: number, height: number }, touch?: boolean, setup?: Function }} [options] */
     async open(url, { viewport, touch = false, setup } = {}) {
       // The touch screen's browser starts when a case first asks for it.
       if (touch && !touchBrowser) touchBrowser = start(TOUCH_SCREEN_PREFERENCES);
@@ -422,6 +436,7 @@ async function launchWebKit(webBuild, pixelRatio) {
   }
   const engine = {
     frame: null,
+    /** @param {string} url @param {{ viewport?: { width: number, height: number }, touch?: boolean, setup?: Function }} [options] */
     async open(url, { viewport, touch = false, setup } = {}) {
       if (touch) throw new Error(`WebKit cannot open a page on a touch screen: ${LACKS.webkit.touch}`);
       const { sessionId } = await webDriver(base, 'POST', '/session', { capabilities });

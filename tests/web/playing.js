@@ -160,7 +160,7 @@ function terminalLines() {
 async function waitForText(page, text) {
   try {
     await page.waitForFunction(textShown, text, { timeout: 10000, polling: 20 });
-  } catch (error) {
+  } catch {
     const shown = await page.evaluate(() => document.body.innerText).catch(() => '(no page)');
     const lines = await page.evaluate(terminalLines).catch(() => []);
     throw new Error(`"${text}" never showed on ${page.url()}; the page shows:\n${lines.join('\n') || shown}`);
