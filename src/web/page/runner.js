@@ -21,7 +21,7 @@ import { byId } from './dom.js';
  */
 
 // A hidden page, in every engine's words.
-export function pageHidden() {
+function pageHidden() {
   return document.hidden || document.visibilityState === 'hidden';
 }
 

@@ -6,7 +6,7 @@
 import palette from '../palette.json' with { type: 'json' };
 
 // The cell each font size makes, with the spacing that keeps the fog seamless.
-export { layoutAt, SHADE_PATTERN } from './cell.js';
+export { layoutAt } from './cell.js';
 
 /** @typedef {import('@xterm/xterm').Terminal} Terminal */
 /** @typedef {import('@xterm/xterm').ITerminalOptions & import('@xterm/xterm').ITerminalInitOnlyOptions} TerminalOptions */
@@ -35,7 +35,7 @@ export function webglLikely() {
  * @param {{ screen: Grid, fontFamilies: string, spacing: Spacing }} setting
  * @returns {TerminalOptions}
  */
-export function terminalOptions({ screen, fontFamilies, spacing }) {
+function terminalOptions({ screen, fontFamilies, spacing }) {
   return {
     cols: screen.columns,
     rows: screen.rows,
