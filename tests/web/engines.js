@@ -350,12 +350,31 @@ class WebKitPage extends Page {
   // learnt from the first window and added.
   async setViewport({ width, height }) {
     const frame = this.engine.frame || { width: 0, height: 0 };
+    const before = await this.innerSize();
     await this.command('POST', '/window/rect', { width: width + frame.width, height: height + frame.height });
-    const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+    const inner = await this.resized(before, [width, height]);
     if (inner[0] === width && inner[1] === height) return;
     if (this.engine.frame) throw new Error(`a ${width} x ${height} viewport came out ${inner.join(' x ')}`);
     this.engine.frame = { width: width - inner[0], height: height - inner[1] };
     await this.setViewport({ width, height });
+  }
+
+  innerSize() { return this.evaluate(() => [innerWidth, innerHeight]); }
+
+  // The driver answers before the page has the window's new size: the size the page reports
+  // once it is the one wanted, or once it has left `before` and held still for a few reads.
+  async resized(before, wanted) {
+    const until = Date.now() + this.timeout;
+    let last = before;
+    let still = 0;
+    for (;;) {
+      const inner = await this.innerSize();
+      if (String(inner) === String(wanted)) return inner;
+      still = String(inner) === String(last) ? still + 1 : 0;
+      if ((String(inner) !== String(before) && still >= 5) || Date.now() > until) return inner;
+      last = inner;
+      await sleep(POLL_MS);
+    }
   }
 
   async screenshot() {
