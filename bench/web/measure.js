@@ -1,5 +1,6 @@
 // The browser edition measured in each engine (tests/web/engines.js: Chromium, Firefox, WebKit),
-// everything served from 127.0.0.1, each run in a fresh context, medians of RUNS runs:
+// once with WebGL and once without (the terminal's DOM renderer draws, as where a graphics driver
+// is blocked), everything served from 127.0.0.1, each run in a fresh context, medians of RUNS runs:
 //   - navigation start to the first play frame in the terminal's buffer, beside a floor page in
 //     the same engine: the same xterm.js and renderer writing the game's first frame at the font
 //     size and spacing the page chose in that engine and window (so both draw the same pixels),
@@ -9,6 +10,7 @@
 //   - the gzipped size of everything the page loads, the module on its own (the same in every
 //     engine).
 //   node bench/web/measure.js WEB_BUILD [RUNS] [ENGINE...]
+// KELVORN_BENCH_WEBGL=on (or off) measures with WebGL only (or without it only).
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -21,6 +23,7 @@ const { PAGE, BUDGET, gzipSize } = require('../../tools/site/site.js');
 const webBuild = path.resolve(process.argv[2] || 'build-web');
 const RUNS = Number(process.argv[3] || 15);
 const engines = process.argv.length > 4 ? process.argv.slice(4) : ENGINES;
+const RENDERERS = { on: [true], off: [false] }[process.env.KELVORN_BENCH_WEBGL ?? ''] ?? [true, false];
 const site = path.join(webBuild, 'site');
 const VIEWPORT = { width: 1600, height: 1000 };
 const IDLE_MS = 2000;
@@ -82,8 +85,11 @@ async function firstFrameOf(engine, url) {
   return { page, time };
 }
 
-async function measureEngine(name, server, writeFloorFacts) {
-  const engine = await launch(name, webBuild);
+// Which of the terminal's renderers draws: the DOM renderer's rows are elements.
+const drawsWithWebgl = () => !document.querySelector('.xterm-rows');
+
+async function measureEngine(name, webgl, server, writeFloorFacts) {
+  const engine = await launch(name, webBuild, { webgl });
   const results = { page: [], floor: [], keyToWrite: [], idleWrites: [], idleBytes: [] };
   const visit = (folder = '') => server.visit({ prelude: [[instrument]] }) + folder;
   let loaded = null;
@@ -91,6 +97,9 @@ async function measureEngine(name, server, writeFloorFacts) {
     // The page once, which warms the browser's own start-up out of the first measurement, and
     // tells the font size and spacing the floor then draws at.
     const warm = await firstFrameOf(engine, visit());
+    if (await warm.page.evaluate(drawsWithWebgl) !== webgl) {
+      throw new Error(`${name} drew ${webgl ? 'without' : 'with'} WebGL, though launched ${webgl ? 'with' : 'without'}`);
+    }
     results.layout = await warm.page.evaluate(() => {
       const { fontSize, letterSpacing, lineHeight } = window.kelvornTerminal.options;
       return { fontSize, letterSpacing, lineHeight };
@@ -142,7 +151,7 @@ function report(name, results) {
   if (process.env.KELVORN_BENCH_VERBOSE) {
     console.log(JSON.stringify({ page: results.page.map(Math.round), floor: results.floor.map(Math.round) }));
   }
-  console.log(`${name}, medians of ${RUNS} runs, each in a fresh context:`);
+  console.log(`${name} ${results.webgl ? 'with' : 'without'} WebGL, medians of ${RUNS} runs, each in a fresh context:`);
   // Each run's page against the floor loaded beside it, which shared its moment's load.
   const ownRatio = median(results.page.map((time, run) => time / results.floor[run]));
   console.log(`  first play frame in the buffer: ${ms(pageFrame)}; floor page at the page's font` +
@@ -196,9 +205,11 @@ function reportSizes(loaded) {
   let loaded;
   try {
     for (const name of engines) {
-      const results = await measureEngine(name, server, writeFloorFacts);
-      report(name, results);
-      loaded = results.loaded;
+      for (const webgl of RENDERERS) {
+        const results = await measureEngine(name, webgl, server, writeFloorFacts);
+        report(name, { ...results, webgl });
+        loaded = results.loaded;
+      }
     }
   } finally {
     await server.close();

@@ -217,6 +217,33 @@ module.exports = [
     },
   },
 
+  // A resize is fitted from one reading of the room and one of the terminal: the browser lays the
+  // page out twice at most, its own frame's layout included, however much the font changes.
+  {
+    name: 'resize_costs_two_layouts_at_most',
+    needs: ['layoutCount'],
+    async run({ onWebglPages }) {
+      await onWebglPages('resizes', async (openPage) => {
+        const page = await settled(await openPage());
+        await page.evaluate(() => {
+          window.addEventListener('resize', () => { window.handledSize = [innerWidth, innerHeight]; });
+        });
+        const fonts = new Set();
+        for (const viewport of [{ width: 1400, height: 900 }, { width: 1000, height: 700 }, { width: 1600, height: 1000 }]) {
+          const before = await page.layoutCount();
+          await page.setViewport(viewport);
+          await page.waitFor((wanted) => String(window.handledSize) === String(wanted), [viewport.width, viewport.height]);
+          await page.evaluate(writesDone);
+          await page.evaluate(pictureSettled);
+          const layouts = (await page.layoutCount()) - before;
+          fonts.add(await page.evaluate(() => window.kelvornTerminal.options.fontSize));
+          assert.ok(layouts <= 2, `${viewport.width} x ${viewport.height}: laid out ${layouts} times`);
+        }
+        assert.ok(fonts.size >= 2, `the font changed with the size: ${[...fonts]}`);
+      });
+    },
+  },
+
   // Where there is room, a line under the screen gives the goal and the keys; screen readers have
   // it either way, as the screen's description (the phone's case: phone_held_upright_gets_a_hint).
   {

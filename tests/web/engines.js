@@ -1,15 +1,17 @@
 // The three browser engines the page is tested and measured in, each through its own driver and
 // all through the same few verbs:
-//   const engine = await launch(name, webBuild, { pixelRatio });
+//   const engine = await launch(name, webBuild, { pixelRatio, webgl });
 //       one browser for every page of a run, on a display of `pixelRatio` device pixels to a CSS
-//       pixel (1 unless given; Firefox and WebKit take whole numbers only)
+//       pixel (1 unless given; Firefox and WebKit take whole numbers only), with WebGL unless
+//       `webgl` is false
 //   const page = await engine.open(url, { viewport, touch, setup });
 //       a fresh context with its own storage and cache (WebKit: a fresh session, whose browser
 //       keeps nothing, and only one at a time: a case closes a page before it opens the next);
 //       `touch`: on a touch screen, as phones and tablets are; `setup(page.native)` runs before
 //       the page is loaded
 //   engine.lacks                   what the engine cannot express, each with the reason:
-//       { touch, wholeScreenOnAPhone, softKeyboard, pixelRatioChange, anyPixelRatio } (see LACKS)
+//       { touch, wholeScreenOnAPhone, softKeyboard, pixelRatioChange, anyPixelRatio, layoutCount }
+//       (see LACKS)
 //   page.press('Control+v')        a key, with modifiers joined by '+', as a player presses it
 //   page.insertText(text)          text that comes in without a key
 //   page.softKeyboard(text)        text as a soft keyboard types it: a key without a name (229), then the text
@@ -17,6 +19,7 @@
 //   page.tap(x, y)                 a finger's tap there (on a touch screen)
 //   page.mouseDown(x, y), page.mouseUp()   the mouse's button held at a point, and let go
 //   page.setPixelRatio(ratio)      the page's display's pixel ratio changed, as when its window moves
+//   page.layoutCount()             how often the browser has laid the page out so far
 //   page.evaluate(fn, ...values)   fn run in the page (values and result as JSON), awaited
 //   page.waitFor(fn, ...values)    the first truthy result of fn, asked again until `page.timeout`
 //   page.setViewport({ width, height }), page.screenshot() (PNG bytes), page.close() (once or more)
@@ -46,12 +49,14 @@ const SCRIPT_TIMEOUT_MS = 1e9;
 const WHOLE_RATIOS = 'it draws at whole pixel ratios only (GTK\'s GDK_SCALE)';
 const NO_UNNAMED_KEY = 'WebDriver\'s key actions type only keys with a name or a character: a key without one ' +
   '(keyCode 229, "Unidentified"), which a soft keyboard sends before its text, cannot be expressed';
+const NO_LAYOUT_COUNT = 'its driver cannot tell how often the page was laid out (Chromium\'s DevTools protocol can)';
 const LACKS = {
   chromium: {
     pixelRatioChange: 'playwright can change a shown page\'s pixel ratio only without telling the page ' +
       '(no media query changes)',
   },
   firefox: {
+    layoutCount: NO_LAYOUT_COUNT,
     wholeScreenOnAPhone: 'the whole screen does not fit a phone on its side (844 x 390) here, where the page ' +
       'shows the game\'s size notice: Firefox measures the smallest legible font\'s line (7 px) at 9 px, not ' +
       'Chromium\'s 8, and the fog\'s pattern makes a 9 px line 12 px, 43 of which need 516 px',
@@ -59,6 +64,7 @@ const LACKS = {
     anyPixelRatio: WHOLE_RATIOS,
   },
   webkit: {
+    layoutCount: NO_LAYOUT_COUNT,
     touch: 'MiniBrowser reports no touch screen (navigator.maxTouchPoints 0, no coarse pointer), so the page ' +
       'shows no touch buttons, and WebKitGTK\'s WebDriver delivers pointer actions of type "touch" as a mouse\'s',
     softKeyboard: NO_UNNAMED_KEY,
@@ -124,6 +130,10 @@ class Page {
 
   softKeyboard(text) { return this.cannot(`type "${text}" as a soft keyboard types`); }
   setPixelRatio(ratio) { return this.cannot(`change a shown page's pixel ratio to ${ratio}`); }
+  async layoutCount() {
+    this.cannot('count the page\'s layouts');
+    return 0;
+  }
 }
 
 // What Playwright's and Puppeteer's pages alike do for the verbs.
@@ -147,6 +157,17 @@ class ChromiumPage extends DriverPage {
   insertText(text) { return this.native.page.keyboard.insertText(text); }
   setViewport(size) { return this.native.page.setViewportSize(size); }
 
+  // How often the page has been laid out since it was first asked, by the browser's own count
+  // (which starts when the protocol's session asks for it, and ends with the session).
+  async layoutCount() {
+    if (!this.metrics) {
+      this.metrics = await this.native.context.newCDPSession(this.native.page);
+      await this.metrics.send('Performance.enable');
+    }
+    const { metrics } = await this.metrics.send('Performance.getMetrics');
+    return metrics.find((metric) => metric.name === 'LayoutCount').value;
+  }
+
   async softKeyboard(text) {
     const session = await this.native.context.newCDPSession(this.native.page);
     const unnamed = { key: 'Unidentified', windowsVirtualKeyCode: 229 };
@@ -160,9 +181,9 @@ class ChromiumPage extends DriverPage {
   }
 }
 
-async function launchChromium(webBuild, pixelRatio) {
+async function launchChromium(webBuild, { pixelRatio, webgl }) {
   needFile(CHROMIUM, 'Debian\'s chromium');
-  const browser = await launchChromiumBrowser(webBuild, { pixelRatio });
+  const browser = await launchChromiumBrowser(webBuild, { pixelRatio, webgl });
   return {
     /** @param {string} url @param {{ viewport?: { width: number, height: number }, touch?: boolean, setup?: Function }} [options] */
     async open(url, { viewport, touch = false, setup } = {}) {
@@ -208,13 +229,14 @@ const TOUCH_SCREEN_PREFERENCES = {
   'ui.allPointerCapabilities': 1,
 };
 
-async function launchFirefox(webBuild, pixelRatio) {
+async function launchFirefox(webBuild, { pixelRatio, webgl }) {
   needFile(FIREFOX, 'Debian\'s firefox-esr');
   const puppeteer = require(path.join(webBuild, 'npm/node_modules/puppeteer-core'));
   // In a window of a virtual X display rather than headless: headless Firefox has no WebGL, and
   // players' Firefox draws the terminal with it. Each browser has a display of its own: a window
   // under another browser's is hidden, and its page a suspended game.
-  const start = async (extraPrefsFirefox) => {
+  const start = async (preferences) => {
+    const extraPrefsFirefox = { ...preferences, ...(webgl ? {} : { 'webgl.disabled': true }) };
     const xvfb = await startXvfb(pixelRatio);
     try {
       const browser = await puppeteer.launch({
@@ -426,14 +448,14 @@ function miniBrowser() {
   return found;
 }
 
-async function launchWebKit(webBuild, pixelRatio) {
+async function launchWebKit(webBuild, { pixelRatio, webgl }) {
   needFile(WEBKIT_DRIVER, 'WebKitGTK\'s WebDriver, webkit2gtk-driver');
   // The driver times a script out with the page's own setTimeout, which a fake clock in the page
   // takes over (playing.js's clockPrelude): a case that moves that clock past the timeout would
   // fire it. The timeout is left to this side's (COMMAND_TIMEOUT_MS), the driver's beyond reach.
   const capabilities = {
     alwaysMatch: {
-      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation', `--enable-webgl=${webgl}`] },
       timeouts: { script: SCRIPT_TIMEOUT_MS },
     },
   };
@@ -479,18 +501,19 @@ async function launchWebKit(webBuild, pixelRatio) {
 }
 
 /**
- * One engine's browser, the packages taken from the npm folder `make web` made.
+ * One engine's browser, the packages taken from the npm folder `make web` made, on a display of
+ * `pixelRatio`, with WebGL or (`webgl: false`) without, as where a graphics driver is blocked.
  * @param {string} name one of ENGINES
  * @param {string} webBuild the folder `make web` built
- * @param {{ pixelRatio?: number }} [options]
+ * @param {{ pixelRatio?: number, webgl?: boolean }} [options]
  */
-async function launch(name, webBuild, { pixelRatio = 1 } = {}) {
+async function launch(name, webBuild, { pixelRatio = 1, webgl = true } = {}) {
   const launchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
   if (!launchers[name]) throw new Error(`no engine "${name}"; the engines: ${ENGINES.join(' ')}`);
   if (LACKS[name].anyPixelRatio && !Number.isInteger(pixelRatio)) {
     throw new Error(`${name} cannot draw at ${pixelRatio}: ${LACKS[name].anyPixelRatio}`);
   }
-  const engine = await launchers[name](webBuild, pixelRatio);
+  const engine = await launchers[name](webBuild, { pixelRatio, webgl });
   return Object.assign(engine, { name, pixelRatio, lacks: LACKS[name] });
 }
 

@@ -1,16 +1,21 @@
-// The fit's arithmetic and the terminal's cells, under node: the largest font at which the whole screen fits a room, the
-// spacing that makes the WebGL renderer's cell whole shade patterns at every pixel ratio, and the
-// cells a room too small still shows.
+// The fit's arithmetic and the terminal's cells, under node: the largest font at which the whole
+// screen fits a room, worked out from one measurement and made exact; the spacing that makes the
+// WebGL renderer's cell whole shade patterns at every pixel ratio; and the cells a room too small
+// still shows.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { layoutAt, SHADE_PATTERN } from '../../src/web/page/cell.js';
-import { fits, FONT_STEP, gridFor, LARGEST_FONT, layoutFor, SMALLEST_FONT } from '../../src/web/page/fit.js';
+import {
+  fits, FONT_STEP, gridFor, LARGEST_FONT, layoutFor, scaledCharacter, scaledFont, SMALLEST_FONT,
+} from '../../src/web/page/fit.js';
 
 const SCREEN = { columns: 120, rows: 43 };
 // A font whose character is 0.6 of its size wide and 1.17 of it high, as a monospace font is
 // about; each size measured once, as the page measures it.
 const proportional = (fontSize) => ({ width: 0.6 * fontSize, height: 1.17 * fontSize });
-const measure = (webgl, pixelRatio = 1) => ({ charSize: proportional, pixelRatio, webgl });
+const measure = (webgl, pixelRatio = 1, charSize = proportional) => ({ charSize, pixelRatio, webgl });
+// Cells estimated and exact alike: the font of a measure that scales exactly.
+const sameCells = (m) => ({ estimated: (size) => layoutAt(size, m), exact: (size) => layoutAt(size, m) });
 // The room a font size's cells need for the whole screen.
 const roomFor = (fontSize, m) => {
   const { cell } = layoutAt(fontSize, m);
@@ -24,7 +29,7 @@ test('the largest font that fits, by the step, whatever the renderer and ratio',
       for (const fontSize of [SMALLEST_FONT, 9.5, 12, 16.25, 23]) {
         const where = `${fontSize} px, ${webgl ? 'WebGL' : 'DOM'}, ratio ${ratio}`;
         const room = roomFor(fontSize, m);
-        const layout = layoutFor(room, SCREEN, (size) => layoutAt(size, m));
+        const layout = layoutFor(room, SCREEN, sameCells(m));
         assert.ok(layout.whole, where);
         assert.ok(fits(layout.cell, SCREEN, room), `${where}: the chosen cell fits`);
         assert.ok(layout.fontSize >= fontSize, `${where}: ${layout.fontSize} is smaller than what fits`);
@@ -36,16 +41,61 @@ test('the largest font that fits, by the step, whatever the renderer and ratio',
   }
 });
 
+// A real font's ascent and descent are rounded at each size: its line is up to a pixel more or
+// less than its size scaled. The estimate from one measurement misses by that; the exact cell
+// decides, measured (on a canvas, not on the terminal) only at the sizes the estimate leads to.
+test('the size worked out from one measurement is made exact: the largest that fits exactly', () => {
+  const fonts = [
+    { name: 'lines rounded up', height: (size) => Math.ceil(1.17 * size) },
+    { name: 'lines rounded down', height: (size) => Math.floor(1.17 * size) },
+    { name: 'ascent and descent each rounded', height: (size) => Math.round(0.93 * size) + Math.round(0.24 * size) },
+  ];
+  for (const font of fonts) {
+    for (const webgl of [false, true]) {
+      for (const room of [{ width: 1600, height: 1000 }, { width: 1280, height: 650 }, { width: 1000, height: 700 }]) {
+        const where = `${font.name}, ${webgl ? 'WebGL' : 'DOM'}, ${room.width} x ${room.height}`;
+        const exactChar = (size) => ({ width: 0.6 * size, height: font.height(size) });
+        const estimate = scaledCharacter(exactChar(LARGEST_FONT), LARGEST_FONT);
+        const exact = (size) => layoutAt(size, measure(webgl, 1, exactChar));
+        const layout = layoutFor(room, SCREEN, { estimated: (size) => layoutAt(size, measure(webgl, 1, estimate)), exact });
+        assert.ok(layout.whole && fits(layout.cell, SCREEN, room), `${where}: the exact cell fits`);
+        assert.deepEqual(layout, { ...exact(layout.fontSize), whole: true }, `${where}: the exact layout of its size`);
+        assert.ok(!fits(exact(layout.fontSize + FONT_STEP).cell, SCREEN, room),
+          `${where}: ${layout.fontSize + FONT_STEP} px fits too`);
+      }
+    }
+  }
+});
+
+test('a character scaled from one measurement grows in proportion to the font', () => {
+  const at = scaledCharacter({ width: 24, height: 47 }, 40);
+  assert.deepEqual(at(20), { width: 12, height: 23.5 });
+  assert.deepEqual(at(40), { width: 24, height: 47 });
+});
+
+test('where the terminal drew a larger cell, the font the room leaves by it, a step smaller at least', () => {
+  const cases = [
+    { fontSize: 20, scale: 0.9, wanted: 18 },
+    { fontSize: 20, scale: 0.99, wanted: 19.75 },
+    { fontSize: 20, scale: 1, wanted: 19.75 },
+    { fontSize: 17.75, scale: 0.95, wanted: 16.75 },
+    { fontSize: 8, scale: 0.5, wanted: SMALLEST_FONT },
+  ];
+  for (const { fontSize, scale, wanted } of cases) {
+    assert.equal(scaledFont(fontSize, scale), wanted, `${fontSize} px scaled by ${scale}`);
+  }
+});
+
 test('a room that cannot show the whole screen gets the smallest legible font', () => {
   const m = measure(false);
   const room = roomFor(SMALLEST_FONT, m);
-  const layout = layoutFor({ width: room.width - 1, height: room.height }, SCREEN, (size) => layoutAt(size, m));
+  const layout = layoutFor({ width: room.width - 1, height: room.height }, SCREEN, sameCells(m));
   assert.equal(layout.whole, false);
   assert.equal(layout.fontSize, SMALLEST_FONT);
 });
 
 test('no font beyond the largest, however large the room', () => {
-  const layout = layoutFor({ width: 1e6, height: 1e6 }, SCREEN, (size) => layoutAt(size, measure(true, 2)));
+  const layout = layoutFor({ width: 1e6, height: 1e6 }, SCREEN, sameCells(measure(true, 2)));
   assert.equal(layout.fontSize, LARGEST_FONT);
   assert.ok(layout.whole);
 });

@@ -40,12 +40,14 @@ function builtSite(webBuild) {
 // Debian's Chromium, headless, through the playwright-core that `make web` installed, on a display
 // of `pixelRatio` device pixels to a CSS pixel. Its contexts are made with that ratio as their
 // `deviceScaleFactor`: an emulated ratio of another display does not draw WebGL canvases as a
-// browser at that ratio does.
+// browser at that ratio does. Without `webgl`, the browser has none (the terminal draws with its
+// DOM renderer, as in a browser whose graphics driver is blocked).
 const CHROMIUM = '/usr/bin/chromium';
-function launch(webBuild, { pixelRatio = 1 } = {}) {
+function launch(webBuild, { pixelRatio = 1, webgl = true } = {}) {
   const { chromium } = require(path.resolve(webBuild, 'npm/node_modules/playwright-core'));
   return chromium.launch({
-    executablePath: CHROMIUM, headless: true, args: [`--force-device-scale-factor=${pixelRatio}`],
+    executablePath: CHROMIUM, headless: true,
+    args: [`--force-device-scale-factor=${pixelRatio}`, ...(webgl ? [] : ['--disable-webgl'])],
   });
 }
 

@@ -149,14 +149,20 @@ function boot() {
     document.documentElement.style.setProperty('--fonts', game.fontFamilies);
     const stage = createStage({ screen: game.screen, charSize: characterMeasure(game.fontFamilies) });
     // The terminal starts at the font it will fit at with the renderer it will most likely have:
-    // each change of font size costs the renderer a new set of glyphs.
-    const spacing = stage.likelyLayout(webglLikely());
+    // each change of font size costs the renderer a new set of glyphs. Where it shows the whole
+    // screen, the first frame goes out before anything is measured on the terminal (which lays
+    // out the page again); the fit is checked once it shows.
+    let spacing = stage.likelyLayout(webglLikely());
     const refit = guarded(() => runner?.refit());
     const shownView = createView(screenElement, {
       screen: game.screen, fontFamilies: game.fontFamilies, spacing, onRendererChange: refit,
     });
     view = shownView;
-    stage.fit(shownView);
+    if (shownView.webgl !== webglLikely()) {
+      spacing = stage.likelyLayout(shownView.webgl);
+      shownView.setSpacing(spacing);
+    }
+    if (!spacing.whole) stage.fit(shownView);
     const gameRunner = createRunner({
       game, view: shownView, fitScreen: () => stage.fit(shownView), playerName: playerName(),
       shown: announceShown, fail, guarded,
@@ -166,8 +172,8 @@ function boot() {
     press = guarded((key) => gameRunner.play(game.keyBytes(key)));
     window.addEventListener('resize', onceAFrame(refit));
     refitWhenPixelRatioChanges(refit);
-    // The font was chosen by measure: the terminal itself checks it again once a game shows, out
-    // of the way of its first frame.
+    // The font was worked out: the terminal itself checks it once a game shows, out of the way
+    // of its first frame.
     window.addEventListener('kelvorn-shown', refit);
     return gameRunner;
   }

@@ -3,7 +3,7 @@
 // turn a device that cannot show the whole screen, the line of keys where it fits, and the screen
 // itself, fitted to the room that is left.
 import { byId } from './dom.js';
-import { fits, FONT_STEP, gridFor, layoutFor, SMALLEST_FONT } from './fit.js';
+import { fits, gridFor, LARGEST_FONT, layoutFor, scaledCharacter, scaledFont, SMALLEST_FONT } from './fit.js';
 import { layoutAt } from './view.js';
 
 /** @typedef {import('./fit.js').Size} Size */
@@ -27,14 +27,26 @@ function outerHeight(element) {
  */
 export function createStage({ screen, charSize }) {
   const stage = byId('stage');
-  const screenElement = byId('screen');
   const controls = byId('controls');
   const keysLine = byId('keys');
   const turnHint = byId('turn');
+  // The line of keys never changes: its size is measured once, while the stage holds nothing else.
+  const keysLineSize = { width: keysLine.scrollWidth, height: outerHeight(keysLine) };
+  // One character measured, at the largest size (where a pixel of rounding weighs least).
+  const estimate = scaledCharacter(charSize(LARGEST_FONT), LARGEST_FONT);
 
-  // Each font size's cell, drawn by the renderer given.
-  /** @param {boolean} webgl @returns {(fontSize: number) => Layout} */
-  const layouts = (webgl) => (fontSize) => layoutAt(fontSize, { charSize, pixelRatio: window.devicePixelRatio, webgl });
+  // Each font size's cell as drawn by the renderer given: estimated from the one measurement, or
+  // exact, measured at that size.
+  /** @param {boolean} webgl */
+  function cells(webgl) {
+    const pixelRatio = window.devicePixelRatio;
+    return {
+      /** @param {number} fontSize */
+      estimated: (fontSize) => layoutAt(fontSize, { charSize: estimate, pixelRatio, webgl }),
+      /** @param {number} fontSize */
+      exact: (fontSize) => layoutAt(fontSize, { charSize, pixelRatio, webgl }),
+    };
+  }
 
   // The room the screen has: the stage, less the hint when it shows.
   const screenRoom = () => ({ width: stage.clientWidth, height: stage.clientHeight - outerHeight(turnHint) });
@@ -47,37 +59,39 @@ export function createStage({ screen, charSize }) {
     let best = { arrangement: ARRANGEMENTS[0], size: -1 };
     for (const arrangement of ARRANGEMENTS) {
       document.body.dataset.controls = arrangement;
-      const layout = layoutFor({ width: stage.clientWidth, height: stage.clientHeight }, screen, layouts(webgl));
+      const layout = layoutFor({ width: stage.clientWidth, height: stage.clientHeight }, screen, cells(webgl));
       const size = layout.whole ? layout.fontSize : 0;
       if (size > best.size) best = { arrangement, size };
     }
     document.body.dataset.controls = best.arrangement;
   }
 
-  // The line of keys shows where it fits on one line beside a whole screen, in the stage's room
-  // that the screen leaves; screen readers read it anyway, as the screen's description.
-  /** @param {boolean} wholeScreen */
-  function showKeysLine(wholeScreen) {
-    keysLine.hidden = true;
-    if (!wholeScreen) return;
-    const room = stage.clientHeight - screenElement.getBoundingClientRect().height;
-    keysLine.hidden = false;
-    keysLine.hidden = !(outerHeight(keysLine) <= room && keysLine.scrollWidth <= stage.clientWidth);
+  // The buttons and the line of keys set for the layout the room allows, which this gives, with
+  // the room: one reading of the page, the rest worked out. The line of keys shows where it fits
+  // on one line beside a whole screen; screen readers read it anyway, as the screen's description.
+  /** @param {boolean} webgl */
+  function plan(webgl) {
+    arrange(webgl);
+    turnHint.hidden = true;
+    const room = screenRoom();
+    const layout = layoutFor(room, screen, cells(webgl));
+    const left = room.height - layout.cell.height * screen.rows;
+    keysLine.hidden = !(layout.whole && keysLineSize.height <= left && keysLineSize.width <= room.width);
+    return { layout, room };
   }
 
-  // The font that shows the whole screen in the room, checked on the terminal itself (a step
-  // smaller where the measure was generous: every font size tried costs the renderer a new set of
-  // glyphs); where even the smallest legible font cannot, the game gets the cells that fit and
-  // shows its own size notice.
-  /** @param {View} view @returns {Grid} */
-  function fitTo(view) {
-    const room = screenRoom();
-    /** @type {Layout} */
-    let layout = layoutFor(room, screen, layouts(view.webgl));
-    let cell = view.setSpacing(layout);
-    while (layout.fontSize > SMALLEST_FONT && !fits(cell, screen, room)) {
-      layout = layouts(view.webgl)(layout.fontSize - FONT_STEP);
-      cell = view.setSpacing(layout);
+  // The terminal drawn at `layout`, checked once on the terminal itself: where its cell came out
+  // larger than worked out, the size the room leaves by that cell. Where even the smallest legible
+  // font cannot show the whole screen, the game gets the cells that fit and shows its own size
+  // notice.
+  /** @param {View} view @param {Layout} layout @param {Size} room @returns {Grid} */
+  function drawAt(view, layout, room) {
+    view.setSpacing(layout);
+    let cell = view.cell;
+    if (!fits(cell, screen, room) && layout.fontSize > SMALLEST_FONT) {
+      const scale = Math.min(room.width / (cell.width * screen.columns), room.height / (cell.height * screen.rows));
+      view.setSpacing(cells(view.webgl).exact(scaledFont(layout.fontSize, scale)));
+      cell = view.cell;
     }
     const grid = gridFor(cell, screen, room);
     view.resize(grid);
@@ -86,33 +100,32 @@ export function createStage({ screen, charSize }) {
 
   return {
     /**
-     * The font size and spacing the screen will most likely be drawn at, for a terminal not yet
-     * made, with the buttons set where they leave it the largest.
+     * The font size and spacing the screen will most likely be drawn at (`whole` where it shows
+     * the whole screen), for a terminal not yet made or whose renderer changed, with the buttons
+     * and the line of keys set for it.
      * @param {boolean} webgl
-     * @returns {Layout}
+     * @returns {Layout & { whole: boolean }}
      */
     likelyLayout(webgl) {
-      arrange(webgl);
-      return layoutFor(screenRoom(), screen, layouts(webgl));
+      return plan(webgl).layout;
     },
 
     /**
-     * The buttons where they leave the largest font, then the screen in the room left; where the
-     * whole screen does not fit, the hint to turn the device takes a line of that room.
+     * The buttons where they leave the largest font, then the screen in the room left: a reading
+     * of the room and one of the terminal (two where the terminal's cell was larger than worked
+     * out). Where the whole screen does not fit, the hint to turn the device takes a line of that
+     * room.
      * @param {View} view
      * @returns {Grid} the terminal's size, in cells
      */
     fit(view) {
-      arrange(view.webgl);
-      turnHint.hidden = true;
-      let grid = fitTo(view);
-      const whole = grid.columns === screen.columns && grid.rows === screen.rows;
-      if (!whole) {
-        turnHint.hidden = false;
-        grid = fitTo(view);
-      }
-      showKeysLine(whole);
-      return grid;
+      const { layout, room } = plan(view.webgl);
+      const grid = drawAt(view, layout, room);
+      if (grid.columns === screen.columns && grid.rows === screen.rows) return grid;
+      turnHint.hidden = false;
+      keysLine.hidden = true;
+      const smaller = screenRoom();
+      return drawAt(view, layoutFor(smaller, screen, cells(view.webgl)), smaller);
     },
   };
 }

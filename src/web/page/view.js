@@ -121,15 +121,18 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
     },
 
     /**
-     * Draws at a font size and spacing; returns the cell it gives, measured on the terminal.
+     * Draws at a font size and spacing.
      * @param {Spacing} next
-     * @returns {Size}
      */
     setSpacing({ fontSize, letterSpacing, lineHeight }) {
       const { options } = terminal;
       if (options.letterSpacing !== letterSpacing) options.letterSpacing = letterSpacing;
       if (options.lineHeight !== lineHeight) options.lineHeight = lineHeight;
       if (options.fontSize !== fontSize) options.fontSize = fontSize;
+    },
+
+    /** The cell the terminal draws, measured on the page. @returns {Size} */
+    get cell() {
       const box = /** @type {HTMLElement} */ (element.querySelector('.xterm-screen')).getBoundingClientRect();
       return { width: box.width / terminal.cols, height: box.height / terminal.rows };
     },
