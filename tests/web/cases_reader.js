@@ -343,9 +343,12 @@ module.exports = [
       assert.ok(await page.evaluate(elementShown, 'goal'), 'the goal');
       assert.match(await page.evaluate(() => document.getElementById('goal').textContent), /^Find the exit/);
       const keysShown = await page.evaluate(() => [...document.querySelectorAll('#controls button')]
-        .map((button) => [button.getAttribute('aria-label'), button.querySelector('kbd')?.textContent ?? button.textContent]));
+        .map((button) => {
+          const cap = window.getComputedStyle(button, '::after').content;
+          return [button.getAttribute('aria-label'), cap === 'none' ? button.textContent : cap];
+        }));
       assert.deepEqual(keysShown, [['Walk up', '▲'], ['Walk left', '◀'], ['Walk right', '▶'], ['Walk down', '▼'],
-        ['Drink a potion', 'p'], ['Show the version', 'v'], ['Quit', 'q']]);
+        ['Drink a potion', '" p"'], ['Show the version', '" v"'], ['Quit', '" q"']]);
       assert.equal(await page.evaluate(() => document.querySelector('#keys .keyboard').getBoundingClientRect().width), 0,
         `${device.name}: the keyboard's keys in the line`);
       await page.close();

@@ -60,12 +60,8 @@ export function setUpTouch(press) {
     const button = /** @type {HTMLButtonElement} */ (element);
     const key = button.dataset.key ?? '';
     button.setAttribute('aria-keyshortcuts', key);
-    if ([...key].length === 1) {
-      const cap = document.createElement('kbd');
-      cap.setAttribute('aria-hidden', 'true');
-      cap.textContent = key;
-      button.append(' ', cap);
-    }
+    // The stylesheet shows a letter's key after the button's word; its name stays the word.
+    if ([...key].length === 1) button.dataset.keycap = key;
     setUpButton(button, () => press(key));
   }
 }
