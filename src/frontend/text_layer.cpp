@@ -19,8 +19,7 @@ struct Way {
     std::int16_t dx;
     std::int16_t dy;
 };
-constexpr std::array<Way, 4> WAYS = {
-    {{UP, 0, -1}, {DOWN, 0, 1}, {LEFT, -1, 0}, {RIGHT, 1, 0}}};
+constexpr std::array<Way, 4> WAYS = {{{UP, 0, -1}, {DOWN, 0, 1}, {LEFT, -1, 0}, {RIGHT, 1, 0}}};
 
 std::int64_t signed_offset(std::uint64_t to, std::uint64_t from) {
     return static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from);
@@ -185,12 +184,12 @@ std::string json_string(std::string_view text) {
 std::string to_json(const session::Session& session) {
     const game::Game& game = session.game();
     const bool playing = session.playing();
-    std::string json = "{\"playing\":";
+    std::string json = R"({"playing":)";
     json += playing ? "true" : "false";
-    json += ",\"name\":" + json_string(game.player.name);
-    json += ",\"status\":" + json_lines(play_screen::status_text(game));
+    json += R"(,"name":)" + json_string(game.player.name);
+    json += R"(,"status":)" + json_lines(play_screen::status_text(game));
 
-    json += ",\"messages\":{\"count\":" + std::to_string(game.messages.size()) + ",\"newest\":[";
+    json += R"(,"messages":{"count":)" + std::to_string(game.messages.size()) + R"(,"newest":[)";
     const std::size_t shown = std::min(game.messages.size(), play_screen::MESSAGES_SHOWN);
     for (std::size_t i = 0; i < shown; ++i) {
         json += i == 0 ? "" : ",";
@@ -198,9 +197,9 @@ std::string to_json(const session::Session& session) {
     }
     json += "]}";
 
-    json += ",\"steps\":" + std::to_string(session.steps());
-    json += ",\"around\":" + json_string(surroundings(game));
-    json += ",\"ending\":";
+    json += R"(,"steps":)" + std::to_string(session.steps());
+    json += R"(,"around":)" + json_string(surroundings(game));
+    json += R"(,"ending":)";
     json += playing ? "[]" : json_lines(end_screen::end_text(game, session.play_time()));
     return json + "}";
 }

@@ -2,7 +2,8 @@
 // draw all of it: the status panel's lines, the newest messages, what is around the player after
 // each step, and the end screen's results. The panels' and the end box's words are the screens'
 // own (play_screen, end_screen): this module gathers them, and says in words what the map view
-// draws, by the rules' own sight (discovered cells) and wall rule. Where the words go is the host's.
+// draws, by the rules' own sight (discovered cells) and wall rule. Where the words go is the
+// host's.
 #pragma once
 
 #include <cstddef>

@@ -74,9 +74,8 @@ TEST(TextLayerTest, SightingsAreToldWithDirectionAndDistance) {
         const char* place;
     };
     const Case cases[] = {
-        {0, 0, "here"},         {-2, 0, "2 left"},        {3, 0, "3 right"},
-        {0, -1, "1 up"},        {0, 4, "4 down"},         {3, 4, "3 right, 4 down"},
-        {-10, -2, "10 left, 2 up"},
+        {0, 0, "here"},   {-2, 0, "2 left"},         {3, 0, "3 right"},          {0, -1, "1 up"},
+        {0, 4, "4 down"}, {3, 4, "3 right, 4 down"}, {-10, -2, "10 left, 2 up"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
@@ -96,13 +95,14 @@ TEST(TextLayerTest, TheNearestAreToldFirstAndTheStairsAlways) {
     fixtures::add_chest(level, 11, 10);
     const std::vector<Sighting> seen = sightings(game);
     const std::vector<Sighting> expected = {
-        {"chest", -1, 0}, {"orc", 1, -4},        {"orc", 2, -4}, {"orc", 3, -4},
-        {"orc", 4, -4},   {STAIRS_DOWN, 16, 0},
+        {"chest", -1, 0}, {"orc", 1, -4}, {"orc", 2, -4},
+        {"orc", 3, -4},   {"orc", 4, -4}, {STAIRS_DOWN, 16, 0},
     };
     EXPECT_EQ(seen, expected) << "the five nearest of eight, then the stairs";
-    EXPECT_EQ(surroundings(game),
-              "Open: up, down, left, right. In sight: chest 1 left; orc 1 right, 4 up; orc 2 right, "
-              "4 up; orc 3 right, 4 up; orc 4 right, 4 up; stairs down 16 right.");
+    EXPECT_EQ(
+        surroundings(game),
+        "Open: up, down, left, right. In sight: chest 1 left; orc 1 right, 4 up; orc 2 right, "
+        "4 up; orc 3 right, 4 up; orc 4 right, 4 up; stairs down 16 right.");
 }
 
 TEST(TextLayerTest, TheStairsUpAndTheExitAreToldOnTheirLevels) {
@@ -191,7 +191,8 @@ TEST(TextLayerTest, JsonStringsEscapeWhatJsonMust) {
         {"plain", "\"plain\""},
         {"a \"quote\"", "\"a \\\"quote\\\"\""},
         {"back\\slash", "\"back\\\\slash\""},
-        {std::string_view("nl\n tab\t nul\0 esc\x1b", 18), "\"nl\\u000a tab\\u0009 nul\\u0000 esc\\u001b\""},
+        {std::string_view("nl\n tab\t nul\0 esc\x1b", 18),
+         "\"nl\\u000a tab\\u0009 nul\\u0000 esc\\u001b\""},
         {"Ω ▒ 8", "\"Ω ▒ 8\""},
     };
     for (const Case& c : cases) {

@@ -342,13 +342,15 @@ module.exports = [
       await waitForText(page, 'Health');
       assert.ok(await page.evaluate(elementShown, 'goal'), 'the goal');
       assert.match(await page.evaluate(() => document.getElementById('goal').textContent), /^Find the exit/);
-      const keysShown = await page.evaluate(() => [...document.querySelectorAll('#controls button')]
+      const keysShown = await page.evaluate(() => [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#controls button'))]
         .map((button) => {
-          const cap = window.getComputedStyle(button, '::after').content;
-          return [button.getAttribute('aria-label'), cap === 'none' ? button.textContent : cap];
+          // After the word, the key: resolved ('" q"'), or as the stylesheet says it (Firefox).
+          const after = window.getComputedStyle(button, '::after').content;
+          const cap = after === `" ${button.dataset.keycap}"` || after === '" " attr(data-keycap)' ? button.dataset.keycap : after;
+          return [button.getAttribute('aria-label'), button.dataset.keycap ? cap : button.textContent];
         }));
       assert.deepEqual(keysShown, [['Walk up', '▲'], ['Walk left', '◀'], ['Walk right', '▶'], ['Walk down', '▼'],
-        ['Drink a potion', '" p"'], ['Show the version', '" v"'], ['Quit', '" q"']]);
+        ['Drink a potion', 'p'], ['Show the version', 'v'], ['Quit', 'q']]);
       assert.equal(await page.evaluate(() => document.querySelector('#keys .keyboard').getBoundingClientRect().width), 0,
         `${device.name}: the keyboard's keys in the line`);
       await page.close();
