@@ -4,6 +4,7 @@
 
 #include "frontend/play_screen.hpp"
 #include "frontend/player_name.hpp"
+#include "frontend/text_layer.hpp"
 #include "rules/player.hpp"
 #include "tui/colour_mode.hpp"
 #include "tui/frame.hpp"
@@ -54,6 +55,15 @@ std::optional<tui::Time> HostedRun::deadline() const {
 
 bool HostedRun::over() const {
     return !run_ || run_->session.over();
+}
+
+bool HostedRun::size_notice_shows() const {
+    return run_ && run_->session.playing() &&
+           play_screen::shows_size_notice(screen_.width, screen_.height);
+}
+
+std::string HostedRun::text() const {
+    return run_ ? text_layer::to_json(run_->session) : "{}";
 }
 
 std::string_view HostedRun::render() {

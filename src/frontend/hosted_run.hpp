@@ -47,6 +47,12 @@ class HostedRun {
     // frame), kept until the next call of render or start.
     std::string_view render();
 
+    // True while the run's play screen shows only the size notice: its screen is too small.
+    bool size_notice_shows() const;
+
+    // The run of the moment in words (text_layer's JSON); "{}" before the first.
+    std::string text() const;
+
     // The bytes the last render gave; null before the first.
     const char* last_frame() const { return run_ ? run_->frame.data() : nullptr; }
 

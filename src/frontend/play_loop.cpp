@@ -65,6 +65,14 @@ bool is_game_key(const tui::KeyEvent& key) {
     return binding_of(key).has_value();
 }
 
+bool is_step(const tui::Event& event) {
+    if (event.type != tui::Event::Type::Key || event.key.kind != tui::KeyKind::Press) {
+        return false;
+    }
+    const std::optional<Binding> binding = binding_of(event.key);
+    return binding && binding->command == Command::Step;
+}
+
 bool apply_event(game::Game& game, const tui::Event& event, std::string_view version) {
     if (event.type != tui::Event::Type::Key || event.key.kind != tui::KeyKind::Press) {
         return false;

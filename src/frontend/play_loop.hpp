@@ -27,6 +27,10 @@ bool is_press_of(const tui::Event& event, char32_t letter);
 // keys a driver that shares its keyboard hands to the game.
 bool is_game_key(const tui::KeyEvent& key);
 
+// True for a press of a key that the key table makes a step of the player (an arrow), whether
+// or not the step can be taken.
+bool is_step(const tui::Event& event);
+
 // Applies a key press as the key table says: an arrow is one step of the player, `p` drinks the
 // newest stored potion, `v` logs the version line. Returns true for `q`, which the caller turns
 // into leaving the loop. Anything else changes nothing.

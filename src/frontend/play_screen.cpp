@@ -87,7 +87,7 @@ std::string status_text(const game::Game& game) {
 }
 
 void draw_play_screen(tui::Frame& frame, const game::Game& game) {
-    if (frame.width() < MIN_TERMINAL_WIDTH || frame.height() < MIN_TERMINAL_HEIGHT) {
+    if (shows_size_notice(frame.width(), frame.height())) {
         // The notice's black box covers the whole frame, green background and all.
         draw_size_notice(frame);
         return;

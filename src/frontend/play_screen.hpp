@@ -3,6 +3,7 @@
 // the game and changes nothing; the map itself is the level widget's, the loop is the session's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,14 @@ inline constexpr std::string_view MESSAGE_PREFIX = "> ";
 
 // "Terminal needs to be at leas 120x43!"
 std::string size_notice();
+
+// True when a frame of this size is too small for the play screen and shows the size notice.
+constexpr bool shows_size_notice(std::uint16_t width, std::uint16_t height) {
+    return width < MIN_TERMINAL_WIDTH || height < MIN_TERMINAL_HEIGHT;
+}
+
+// The message panel shows at most this many messages: one text row each at the least.
+inline constexpr std::size_t MESSAGES_SHOWN = MESSAGE_PANEL_HEIGHT - 1;
 
 // The status panel's five lines: health, experience, gold, level and inventory.
 std::string status_text(const game::Game& game);

@@ -79,6 +79,9 @@ std::optional<tui::Event> Session::take_event(Time now) {
 }
 
 void Session::play_pass(const std::optional<tui::Event>& event, Time now) {
+    if (event && play_loop::is_step(*event)) {
+        ++steps_;
+    }
     if (play_loop::run_pass(game_, event, tick_, version_) == play_loop::PassOutcome::Continue) {
         ++tick_;
         return;

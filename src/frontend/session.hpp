@@ -61,6 +61,9 @@ class Session {
     const game::Game& game() const { return game_; }
     // The passes the play loop has finished so far.
     tick::Tick tick() const { return tick_; }
+    // The steps the player has tried so far (arrow presses, refused ones too): what is around him
+    // is worth telling after each.
+    std::uint64_t steps() const { return steps_; }
     // The time played: from the start until the play loop ended (until the last time seen while
     // it still runs). Showing the end screen adds nothing to it.
     std::chrono::nanoseconds play_time() const;
@@ -81,6 +84,7 @@ class Session {
 
     Phase phase_ = Phase::Playing;
     tick::Tick tick_ = 0;
+    std::uint64_t steps_ = 0;
     Time started_;
     Time last_pass_;     // when the last pass ran (the start before the first)
     Time latest_;        // the latest time seen

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "rules/message_log.hpp"
 #include "rules/monster.hpp"
@@ -19,6 +20,8 @@ class Artifact {
   public:
     virtual ~Artifact() = default;
 
+    // What a player calls it, in lower case ("chest", "potion"), as the messages do.
+    virtual std::string_view get_name() const = 0;
     virtual monster::Representation get_representation() const = 0;
     virtual const position::Position& get_immutable_position() const = 0;
     // Applies the artifact to the player and inserts its message at the front of the log.
@@ -35,9 +38,12 @@ class Artifact {
 
 class Chest final : public Artifact {
   public:
+    static constexpr std::string_view NAME = "chest";
+
     // Gold uniform from 10·L + 10 to 20·L + 10, L being the position's level index.
     explicit Chest(position::Position position);
 
+    std::string_view get_name() const override { return NAME; }
     monster::Representation get_representation() const override;
     const position::Position& get_immutable_position() const override { return position; }
     void collect(player::Player& player, message_log::MessageLog& messages) override;
@@ -49,9 +55,12 @@ class Chest final : public Artifact {
 
 class Potion final : public Artifact {
   public:
+    static constexpr std::string_view NAME = "potion";
+
     // Health uniform from L + 5 to 4·L + 5, L being the position's level index.
     explicit Potion(position::Position position);
 
+    std::string_view get_name() const override { return NAME; }
     monster::Representation get_representation() const override;
     const position::Position& get_immutable_position() const override { return position; }
     void collect(player::Player& player, message_log::MessageLog& messages) override;

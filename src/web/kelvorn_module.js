@@ -166,6 +166,17 @@
       return this.exports.kelvorn_over() !== 0;
     }
 
+    // Whether the game's screen is too small for anything but the game's size notice.
+    sizeNoticeShows() {
+      return this.exports.kelvorn_size_notice() !== 0;
+    }
+
+    // The game of the moment in words (src/frontend/text_layer.hpp says each field): { playing,
+    // name, status: lines, messages: { count, newest: newest first }, steps, around, ending: lines }.
+    words() {
+      return JSON.parse(this.text(this.exports.kelvorn_text()));
+    }
+
     // The bytes that show the screen of the moment (a copy), or null for an unchanged frame.
     render() {
       const length = this.exports.kelvorn_render();

@@ -211,6 +211,23 @@ KELVORN_EXPORT("kelvorn_over") std::uint32_t kelvorn_over() {
     return driver.run.over() ? 1 : 0;
 }
 
+// 1 while the game's screen is too small for anything but its size notice: nobody can see the
+// game then.
+KELVORN_EXPORT("kelvorn_size_notice") std::uint32_t kelvorn_size_notice() {
+    return driver.run.size_notice_shows() ? 1 : 0;
+}
+
+// The run of the moment in words, one JSON object (text_layer.hpp says its fields): the status
+// panel's lines, the newest messages and their count, the steps tried and what is around the
+// player, the end screen's lines. Valid until the next call.
+KELVORN_EXPORT("kelvorn_text") const Text* kelvorn_text() {
+    static std::string json;
+    static Text text;
+    json = driver.run.text();
+    text = text_of(json);
+    return &text;
+}
+
 // Draws the screen of the moment; returns how many bytes make the terminal show it (none for an
 // unchanged frame), found at kelvorn_output() until the next call of either kelvorn_render or
 // kelvorn_start.

@@ -126,7 +126,8 @@ module.exports = [
   },
 
   // A phone held upright cannot show the whole screen: the game's size notice, a hint to turn it,
-  // no line of keys, no scroll bars; turned on its side, the whole screen and no hint.
+  // no line of keys, no scroll bars; turned on its side, the whole screen, no hint, and the line
+  // with the goal alone.
   {
     name: 'phone_held_upright_gets_a_hint',
     needs: PHONE.needs,
@@ -145,7 +146,7 @@ module.exports = [
       await waitForText(page, 'Health');
       await assertWholePlayScreen(page, facts);
       assert.equal(await box(page, '#turn'), null, 'the hint stays');
-      assert.equal(await box(page, '#keys'), null, 'the line of keys shows on its side');
+      assert.ok(await box(page, '#goal'), 'no goal on its side');
     },
   },
 ];

@@ -17,6 +17,7 @@
 //   page.softKeyboard(text)        text as a soft keyboard types it: a key without a name (229), then the text
 //   page.click(x, y)               the mouse at a point of the viewport
 //   page.tap(x, y)                 a finger's tap there (on a touch screen)
+//   page.doubleClick(x, y)         a double click there
 //   page.mouseDown(x, y), page.mouseUp()   the mouse's button held at a point, and let go
 //   page.setPixelRatio(ratio)      the page's display's pixel ratio changed, as when its window moves
 //   page.layoutCount()             how often the browser has laid the page out so far
@@ -153,6 +154,7 @@ class DriverPage extends Page {
 // ---- Chromium ----------------------------------------------------------------------------------
 
 class ChromiumPage extends DriverPage {
+  doubleClick(x, y) { return this.native.page.mouse.dblclick(x, y); }
   press(key) { return this.native.page.keyboard.press(key); }
   insertText(text) { return this.native.page.keyboard.insertText(text); }
   setViewport(size) { return this.native.page.setViewportSize(size); }
@@ -212,6 +214,8 @@ class FirefoxPage extends DriverPage {
   }
 
   insertText(text) { return this.evaluate(insertText, text); }
+
+  doubleClick(x, y) { return this.native.page.mouse.click(x, y, { count: 2 }); }
 
   setViewport(size) {
     this.viewport = { ...this.viewport, ...size };
@@ -355,6 +359,11 @@ class WebKitPage extends Page {
   async click(x, y) {
     await this.mouseDown(x, y);
     await this.mouseUp();
+  }
+
+  doubleClick(x, y) {
+    const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+    return this.mouse({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' }, ...press, ...press);
   }
 
   tap(x, y) { return this.cannot(`tap at ${x}, ${y}: it has no touch screen`); }

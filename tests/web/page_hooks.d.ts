@@ -20,6 +20,8 @@ interface Window {
   handedOver: string[];
   firstLayout: any;
   handledSize: any;
+  toldAround: Element | null;
+  axe: any;
 }
 
 declare var kelvornTerminal: import('@xterm/xterm').Terminal;

@@ -6,6 +6,7 @@
 // terminal modes of a run, the fonts and the cleaning of the name are all the module's.
 import { byId } from './dom.js';
 import { setUpKeyboard } from './keyboard.js';
+import { createReader } from './reader.js';
 import { createRunner } from './runner.js';
 import { createStage } from './stage.js';
 import { setUpTouch } from './touch.js';
@@ -13,7 +14,8 @@ import { characterMeasure, createView, terminalLoaded, webglLikely } from './vie
 
 /** @typedef {import('./runner.js').Game} Game */
 /** @typedef {Game & import('./keyboard.js').Keys & {
- *   screen: import('./fit.js').Grid, fontFamilies: string }} LoadedGame */
+ *   screen: import('./fit.js').Grid, fontFamilies: string,
+ *   words(): import('./reader.js').Words }} LoadedGame */
 /**
  * kelvorn_module.js, a script of its own: the tests under node load it too.
  * @typedef {{
@@ -163,9 +165,10 @@ function boot() {
       shownView.setSpacing(spacing);
     }
     if (!spacing.whole) stage.fit(shownView);
+    const reader = createReader(() => game.words());
     const gameRunner = createRunner({
       game, view: shownView, fitScreen: () => stage.fit(shownView), playerName: playerName(),
-      shown: announceShown, fail, guarded,
+      shown: announceShown, started: () => reader.start(), passed: () => reader.update(), fail, guarded,
     });
     runner = gameRunner;
     setUpKeyboard({ view: shownView, keys: game, runner: gameRunner, guarded });

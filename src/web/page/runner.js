@@ -1,7 +1,9 @@
 // The game's clock on the page: a pass when a key comes and at each deadline the module gives, the
 // frames it draws written to the terminal, the screen's size told to the game when it changes, the
-// end of a game with the offer of a new one, and a hidden page as a suspended game, as one stopped
-// from the shell is: no pass runs and nothing is asked of the module until the page shows again.
+// end of a game with the offer of a new one, and a game nobody can see as a suspended game, as one
+// stopped from the shell is: on a hidden page no pass runs and nothing is asked of the module
+// until the page shows again; on a screen too small for anything but the game's size notice, no
+// pass runs and no key reaches the game until the screen is large enough again.
 import { byId } from './dom.js';
 
 /** @typedef {import('./fit.js').Grid} Grid */
@@ -17,6 +19,7 @@ import { byId } from './dom.js';
  *   deadline(): number,
  *   over(): boolean,
  *   render(): Uint8Array | null,
+ *   sizeNoticeShows(): boolean,
  * }} Game
  */
 
@@ -27,15 +30,16 @@ function pageHidden() {
 
 /**
  * Runs `game` in `view`. `fitScreen()` fits the screen to the page and gives the terminal's size;
- * `shown()` is called once a game's first frame is on the terminal; `fail(error)` when the game
- * cannot go on; `guarded(action)` wraps what events call so that its errors reach `fail`.
+ * `shown()` is called once a game's first frame is on the terminal; `started()` when a game
+ * starts and `passed()` after each of its passes; `fail(error)` when the game cannot go on;
+ * `guarded(action)` wraps what events call so that its errors reach `fail`.
  * @param {{
  *   game: Game, view: View, fitScreen: () => Grid, playerName: string,
- *   shown: () => void, fail: (error: unknown) => void,
+ *   shown: () => void, started: () => void, passed: () => void, fail: (error: unknown) => void,
  *   guarded: <T extends unknown[]>(action: (...values: T) => void) => (...values: T) => void,
  * }} setting
  */
-export function createRunner({ game, view, fitScreen, playerName, shown, fail, guarded }) {
+export function createRunner({ game, view, fitScreen, playerName, shown, started, passed, fail, guarded }) {
   const over = byId('over');
   const newGameButton = byId('new-game');
   /** @type {ReturnType<typeof setTimeout> | undefined} */
@@ -56,7 +60,14 @@ export function createRunner({ game, view, fitScreen, playerName, shown, fail, g
     timer = undefined;
     if (stopped || pageHidden()) return;
     try {
-      if (game.step(performance.now())) draw();
+      if (game.sizeNoticeShows()) {
+        draw();
+        return;
+      }
+      if (game.step(performance.now())) {
+        draw();
+        passed();
+      }
       if (game.over()) {
         offerNewGame();
         return;
@@ -88,6 +99,7 @@ export function createRunner({ game, view, fitScreen, playerName, shown, fail, g
     view.write(game.modes.set);
     screenTaken = true;
     game.start(playerName, performance.now());
+    started();
     const { columns, rows } = view.grid;
     game.resize(columns, rows);
     pump();
@@ -128,11 +140,11 @@ export function createRunner({ game, view, fitScreen, playerName, shown, fail, g
     },
 
     /**
-     * The bytes a key typed, for the game while it runs: one event, one pass.
+     * The bytes a key typed, for the game while it runs and shows: one event, one pass.
      * @param {string} data
      */
     play(data) {
-      if (stopped || game.over()) return;
+      if (stopped || game.over() || game.sizeNoticeShows()) return;
       game.feed(data, performance.now());
       pump();
     },

@@ -1,6 +1,8 @@
 // Buttons for touch screens, one for each of the game's keys (index.html names the key of each):
 // a tap presses the key once, a held arrow repeats as a held key does, and a long touch is a
-// held key, not a menu. Without a touch screen, no buttons show.
+// held key, not a menu. Each button shows its key (the arrows' symbols are theirs; a letter's
+// button shows the letter, so the Quit button is the `q` the game asks for). Without a touch
+// screen, no buttons show.
 import { byId } from './dom.js';
 
 // A held button repeats as a held key does: once after this long, then at this pace.
@@ -54,8 +56,12 @@ function setUpButton(button, press) {
 export function setUpTouch(press) {
   const controls = byId('controls');
   controls.hidden = !(navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches);
-  for (const button of controls.querySelectorAll('button[data-key]')) {
-    const key = /** @type {HTMLButtonElement} */ (button).dataset.key ?? '';
-    setUpButton(/** @type {HTMLButtonElement} */ (button), () => press(key));
+  for (const element of controls.querySelectorAll('button[data-key]')) {
+    const button = /** @type {HTMLButtonElement} */ (element);
+    const key = button.dataset.key ?? '';
+    button.setAttribute('aria-keyshortcuts', key);
+    // The stylesheet shows a letter's key after the button's word; its name stays the word.
+    if ([...key].length === 1) button.dataset.keycap = key;
+    setUpButton(button, () => press(key));
   }
 }

@@ -107,6 +107,7 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
   // The page's terminal, for measurements.
   /** @type {any} */ (window).kelvornTerminal = terminal;
   terminal.open(element);
+  neverSelect(element);
   const webgl = useWebgl(terminal, () => onRendererChange());
 
   return {
@@ -178,6 +179,19 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
       terminal.dispose();
     },
   };
+}
+
+/**
+ * The screen is a picture of the game: a click, a tap, a double click or a double tap on it
+ * selects nothing, neither the browser's text nor the terminal's own selection (which a button's
+ * press there starts), and keeps the keys where they are.
+ * @param {HTMLElement} element
+ */
+function neverSelect(element) {
+  element.addEventListener('mousedown', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+  }, true);
 }
 
 /**
