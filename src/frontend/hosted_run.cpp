@@ -63,7 +63,7 @@ bool HostedRun::size_notice_shows() const {
 }
 
 std::string HostedRun::text() const {
-    return run_ ? text_layer::to_json(run_->session) : "{}";
+    return run_ ? text_layer::to_json(run_->session, screen_) : "{}";
 }
 
 std::string_view HostedRun::render() {

@@ -86,6 +86,12 @@ std::string status_text(const game::Game& game) {
     return text;
 }
 
+tui::Rect map_view_area(std::uint16_t width, std::uint16_t height) {
+    return tui::Rect{static_cast<std::uint16_t>((width - MIN_TERMINAL_WIDTH) / 2),
+                     static_cast<std::uint16_t>((height - MIN_TERMINAL_HEIGHT) / 2), MAP_VIEW_WIDTH,
+                     MAP_VIEW_HEIGHT};
+}
+
 void draw_play_screen(tui::Frame& frame, const game::Game& game) {
     if (shows_size_notice(frame.width(), frame.height())) {
         // The notice's black box covers the whole frame, green background and all.
@@ -93,21 +99,20 @@ void draw_play_screen(tui::Frame& frame, const game::Game& game) {
         return;
     }
 
-    const auto left = static_cast<std::uint16_t>((frame.width() - MIN_TERMINAL_WIDTH) / 2);
-    const auto top = static_cast<std::uint16_t>((frame.height() - MIN_TERMINAL_HEIGHT) / 2);
-    const auto panels = static_cast<std::uint16_t>(left + MAP_VIEW_WIDTH);
-    draw_green_around(frame, tui::Rect{left, top, MIN_TERMINAL_WIDTH, MIN_TERMINAL_HEIGHT});
+    const tui::Rect map = map_view_area(frame.width(), frame.height());
+    const auto panels = static_cast<std::uint16_t>(map.x + MAP_VIEW_WIDTH);
+    draw_green_around(frame, tui::Rect{map.x, map.y, MIN_TERMINAL_WIDTH, MIN_TERMINAL_HEIGHT});
 
-    level_widget::render(tui::Rect{left, top, MAP_VIEW_WIDTH, MAP_VIEW_HEIGHT}, frame, game);
+    level_widget::render(map, frame, game);
 
     const std::string name_title = " " + game.player.name + " ";
     const tui::Rect status = draw_panel(
-        frame, tui::Rect{panels, top, SIDE_PANEL_WIDTH, STATUS_PANEL_HEIGHT}, name_title);
+        frame, tui::Rect{panels, map.y, SIDE_PANEL_WIDTH, STATUS_PANEL_HEIGHT}, name_title);
     tui::draw_text(frame, status, status_text(game));
 
     const tui::Rect messages =
         draw_panel(frame,
-                   tui::Rect{panels, static_cast<std::uint16_t>(top + STATUS_PANEL_HEIGHT),
+                   tui::Rect{panels, static_cast<std::uint16_t>(map.y + STATUS_PANEL_HEIGHT),
                              SIDE_PANEL_WIDTH, MESSAGE_PANEL_HEIGHT},
                    MESSAGES_TITLE);
     draw_messages(frame, messages, game.messages);

@@ -46,6 +46,9 @@ inline constexpr std::size_t MESSAGES_SHOWN = MESSAGE_PANEL_HEIGHT - 1;
 // The status panel's five lines: health, experience, gold, level and inventory.
 std::string status_text(const game::Game& game);
 
+// The map view's cells on a terminal of `width` x `height` that shows the play screen (centred).
+tui::Rect map_view_area(std::uint16_t width, std::uint16_t height);
+
 // Fills `frame` (the whole terminal) with the play screen for `game`, or with the size notice
 // (white text in a white-edged black box, readable on light themes too). Green outside the play
 // screen; the message panel shows the newest messages first, each starting with "> ", and stops

@@ -181,7 +181,7 @@ std::string json_string(std::string_view text) {
     return json + '"';
 }
 
-std::string to_json(const session::Session& session) {
+std::string to_json(const session::Session& session, tui::Size screen) {
     const game::Game& game = session.game();
     const bool playing = session.playing();
     std::string json = R"({"playing":)";
@@ -201,6 +201,14 @@ std::string to_json(const session::Session& session) {
     json += R"(,"around":)" + json_string(surroundings(game));
     json += R"(,"ending":)";
     json += playing ? "[]" : json_lines(end_screen::end_text(game, session.play_time()));
+
+    const tui::Rect map = play_screen::map_view_area(screen.width, screen.height);
+    json += R"(,"map":{"column":)" + std::to_string(map.x) + R"(,"row":)" + std::to_string(map.y) +
+            R"(,"columns":)" + std::to_string(map.width) + R"(,"rows":)" +
+            std::to_string(map.height) + "}";
+    const position::Position& at = game.player.position;
+    json += R"(,"player":{"column":)" + std::to_string(map.x + at.x) + R"(,"row":)" +
+            std::to_string(map.y + at.y) + "}";
     return json + "}";
 }
 

@@ -14,6 +14,7 @@
 
 #include "frontend/session.hpp"
 #include "rules/game.hpp"
+#include "tui/renderer.hpp"
 
 namespace kelvorn::text_layer {
 
@@ -67,7 +68,9 @@ std::string surroundings(const game::Game& game);
 //   steps     the steps the player has tried (what is around him is worth telling after each)
 //   around    surroundings() of the moment
 //   ending    the end screen's lines once it shows, empty before
-std::string to_json(const session::Session& session);
+//   map       { column, row, columns, rows }: the map view's cells on a terminal of `screen`
+//   player    { column, row }: the player's cell on that terminal
+std::string to_json(const session::Session& session, tui::Size screen);
 
 // `text` as a JSON string, quoted, with quotes, backslashes and control characters escaped.
 std::string json_string(std::string_view text);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "frontend/play_screen.hpp"
 #include "frontend/session.hpp"
 #include "screen_fixtures.hpp"
+#include "tui/renderer.hpp"
 
 namespace kelvorn::text_layer {
 namespace {
@@ -129,6 +131,8 @@ TEST(TextLayerTest, TheDeadAndWhatWasTakenAreNotSeen) {
 
 // A session on the room game, its clock at START; keys typed one pass each.
 constexpr session::Time START = 3s;
+// The play screen's own size.
+constexpr tui::Size SCREEN{play_screen::MIN_TERMINAL_WIDTH, play_screen::MIN_TERMINAL_HEIGHT};
 void type(session::Session& session, std::string_view bytes, session::Time now) {
     session.feed(bytes, now);
     while (session.step(now)) {
@@ -143,7 +147,7 @@ TEST(TextLayerTest, TheJsonHoldsThePanelsWordsTheNewestMessagesAndTheSteps) {
     session::Session session(std::move(game), "v-test", START);
     type(session, "\x1b[A\x1b[Av", START);  // two steps up, then the version
 
-    const std::string json = to_json(session);
+    const std::string json = to_json(session, SCREEN);
     EXPECT_EQ(json.find("{\"playing\":true,\"name\":\"Ada \\\"the\\\" \\\\bold\\\\\",\"status\":["
                         "\"Health: 30 of 30\",\"Exp: 0\",\"Gold: 0\",\"Level: 1 of 4\","
                         "\"Inventory used: 0 of 2\"],"),
@@ -155,7 +159,7 @@ TEST(TextLayerTest, TheJsonHoldsThePanelsWordsTheNewestMessagesAndTheSteps) {
     }
     EXPECT_NE(json.find("\"messages\":{\"count\":31," + newest + "]}"), std::string::npos) << json;
     EXPECT_NE(json.find(",\"steps\":2,\"around\":" + json_string(surroundings(session.game())) +
-                        ",\"ending\":[]}"),
+                        ",\"ending\":[],"),
               std::string::npos)
         << json;
     EXPECT_EQ(play_screen::status_text(session.game()),
@@ -168,7 +172,7 @@ TEST(TextLayerTest, TheJsonGivesTheEndScreensLinesOnceItShows) {
     type(session, "\x1b[D", START);
     type(session, "q", START + 2500ms);
     ASSERT_FALSE(session.playing());
-    const std::string json = to_json(session);
+    const std::string json = to_json(session, SCREEN);
     const std::string ending = end_screen::end_text(session.game(), session.play_time());
     EXPECT_EQ(ending,
               "Quitting is for cowards! You'll better try again!\nYou gained 0 experience.\n"
@@ -177,9 +181,28 @@ TEST(TextLayerTest, TheJsonGivesTheEndScreensLinesOnceItShows) {
     EXPECT_NE(json.find(",\"steps\":1,"), std::string::npos) << json;
     EXPECT_NE(json.find(",\"ending\":[\"Quitting is for cowards! You'll better try again!\","
                         "\"You gained 0 experience.\",\"You collected 0 gold.\","
-                        "\"You played 2 seconds.\"]}"),
+                        "\"You played 2 seconds.\"],"),
               std::string::npos)
         << json;
+}
+
+// The map view stands in the top left corner of a screen of exactly the play screen's size, and
+// the play screen is centred in a larger one: the player's cell moves with it.
+TEST(TextLayerTest, TheJsonPlacesTheMapViewAndThePlayerOnTheScreen) {
+    session::Session session(room_game(), "v-test", START);
+    const position::Position& at = session.game().player.position;
+    struct Case {
+        tui::Size screen;
+        std::uint64_t left, top;
+    };
+    for (const Case& c : {Case{SCREEN, 0, 0}, Case{{130, 45}, 5, 1}, Case{{121, 50}, 0, 3}}) {
+        const std::string json = to_json(session, c.screen);
+        const std::string wanted =
+            ",\"map\":{\"column\":" + std::to_string(c.left) + ",\"row\":" + std::to_string(c.top) +
+            ",\"columns\":73,\"rows\":43},\"player\":{\"column\":" +
+            std::to_string(c.left + at.x) + ",\"row\":" + std::to_string(c.top + at.y) + "}}";
+        EXPECT_NE(json.find(wanted), std::string::npos) << c.screen.width << " x " << c.screen.height << ": " << json;
+    }
 }
 
 TEST(TextLayerTest, JsonStringsEscapeWhatJsonMust) {
