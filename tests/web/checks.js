@@ -6,16 +6,18 @@ const assert = require('assert/strict');
 const { terminalLines, textShown } = require('./playing.js');
 
 // The devices: touch ones (on a touch screen, with a coarse pointer) as phones and tablets are;
-// each with what an engine must express to play on it (engines.js), the phone on its side the
-// whole screen, which some engines' fonts do not fit.
-/** @typedef {{ name: string, viewport: { width: number, height: number }, touch?: boolean, needs: string[] }} Device */
+// each with what an engine must express to play on it (engines.js). Phones (`phone`) show a
+// window onto the screen and the game in words; the others the whole screen.
+/** @typedef {{ name: string, viewport: { width: number, height: number }, touch?: boolean, phone?: boolean, needs: string[] }} Device */
 const DESKTOP = { name: 'desktop', viewport: { width: 1600, height: 1000 }, needs: [] };
 /** @type {Device} */
 const LAPTOP = { name: 'laptop', viewport: { width: 1280, height: 800 }, needs: [] };
 const TABLET = { name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true, needs: ['touch'] };
 const TABLET_UPRIGHT = { name: 'upright tablet', viewport: { width: 768, height: 1024 }, touch: true, needs: ['touch'] };
-const PHONE = { name: 'phone', viewport: { width: 844, height: 390 }, touch: true, needs: ['touch', 'wholeScreenOnAPhone'] };
-const PHONE_UPRIGHT = { name: 'upright phone', viewport: { width: 390, height: 844 }, touch: true, needs: ['touch'] };
+const PHONE = { name: 'phone', viewport: { width: 844, height: 390 }, touch: true, phone: true, needs: ['touch', 'phone'] };
+// A phone on its side with the browser's own bars, and held upright.
+const PHONE_WITH_BARS = { ...PHONE, name: 'phone with the browser\'s bars', viewport: { width: 844, height: 340 } };
+const PHONE_UPRIGHT = { ...PHONE, name: 'upright phone', viewport: { width: 390, height: 844 } };
 
 // ---- In the page (each function runs there, by itself) ------------------------------------------
 
@@ -87,7 +89,16 @@ async function waitForText(page, text, { onClock = false } = {}) {
 }
 
 const box = (page, selector, name) => page.evaluate(boxOf, selector, name);
-const terminalBox = (page) => box(page, '.xterm-screen');
+// The part of the terminal's picture that shows: all of it, or the phone's window onto it.
+const terminalBox = (page) => page.evaluate(() => {
+  const drawn = document.querySelector('.xterm-screen')?.getBoundingClientRect();
+  const shown = document.getElementById('screen')?.getBoundingClientRect();
+  if (!drawn || !shown || drawn.width === 0) return null;
+  const [x, y] = [Math.max(drawn.x, shown.x), Math.max(drawn.y, shown.y)];
+  const right = Math.min(drawn.x + drawn.width, shown.x + shown.width);
+  const bottom = Math.min(drawn.y + drawn.height, shown.y + shown.height);
+  return { x, y, width: right - x, height: bottom - y };
+});
 const centre = ({ x, y, width, height }) => ({ x: x + width / 2, y: y + height / 2 });
 
 // The centre of what `box` finds, which must show.
@@ -180,6 +191,62 @@ async function assertWholePlayScreen(page, facts) {
     `the page scrolls: ${JSON.stringify(shown)}`);
 }
 
+// In the page: the player's cell on the terminal (his symbol on the map, which the words place),
+// where it shows on the page, and the box of the part of the terminal that shows.
+function playerShown() {
+  const terminal = window.kelvornTerminal;
+  const { map, player } = window.kelvornGame.words();
+  const line = terminal.buffer.active.getLine(player.row).translateToString(true);
+  const drawn = document.querySelector('.xterm-screen').getBoundingClientRect();
+  const shown = document.getElementById('screen').getBoundingClientRect();
+  const cell = { width: drawn.width / terminal.cols, height: drawn.height / terminal.rows };
+  return {
+    symbol: [...line][player.column],
+    inMap: player.column - map.column,
+    at: { x: drawn.x + player.column * cell.width, y: drawn.y + player.row * cell.height, ...cell },
+    shown: { x: shown.x, y: shown.y, width: shown.width, height: shown.height },
+  };
+}
+
+// A phone's view: the game's whole screen in the terminal (the game is unchanged), of which a
+// window shows the player's part of the map at the window's font or larger, and the game in words
+// beside it at 14 px or more, all inside the window without scrolling; the player in view.
+async function assertPhoneView(page, facts, where) {
+  const { columns, rows } = facts.screen;
+  const size = await page.evaluate(() => [window.kelvornTerminal.cols, window.kelvornTerminal.rows]);
+  assert.deepEqual(size, [columns, rows], `${where}: the terminal's columns and rows`);
+  const view = await page.evaluate(() => {
+    const status = document.getElementById('status-lines');
+    return {
+      font: window.kelvornTerminal.options.fontSize,
+      statusFont: parseFloat(getComputedStyle(status).fontSize),
+      statusText: status.textContent,
+      status: status.getBoundingClientRect().toJSON(),
+      window: { x: 0, y: 0, width: innerWidth, height: innerHeight },
+    };
+  });
+  assert.ok(view.font >= 12, `${where}: the map at ${view.font} px`);
+  assert.ok(view.statusFont >= 14, `${where}: the status at ${view.statusFont} px`);
+  assert.match(view.statusText, /Health: \d+ of \d+/, `${where}: the status says ${view.statusText}`);
+  assert.ok(view.status.height > 0 && inside(view.status, view.window), `${where}: the status at ${JSON.stringify(view.status)}`);
+  const terminal = await terminalBox(page);
+  assert.ok(terminal && inside(terminal, view.window), `${where}: the window ${JSON.stringify(terminal)}`);
+  await assertPlayerInView(page, where);
+  await assertNoScroll(page, where);
+}
+
+// The player's symbol shows inside the phone's window, whole.
+async function assertPlayerInView(page, where) {
+  const player = await page.evaluate(playerShown);
+  assert.equal(player.symbol, '8', `${where}: the words place the player on ${player.symbol}`);
+  assert.ok(inside(player.at, player.shown), `${where}: the player at ${JSON.stringify(player.at)}, the window ${JSON.stringify(player.shown)}`);
+}
+
+// The screen as the device shows it: a phone's view, or the whole play screen.
+function assertScreenShown(page, facts, device) {
+  return device.phone ? assertPhoneView(page, facts, device.name) : assertWholePlayScreen(page, facts);
+}
+
 // The page shows without scroll bars.
 async function assertNoScroll(page, where) {
   const scroll = await page.evaluate(() => [document.documentElement.scrollWidth <= innerWidth,
@@ -219,7 +286,7 @@ async function endGame(page, press = (key) => page.press(key)) {
  * @param {(t: any, device: any) => Promise<void>} run
  */
 function onDevices(name, devices, run) {
-  const suffixes = { '': '', touch: '_on_touch_screens', 'touch wholeScreenOnAPhone': '_on_a_phone' };
+  const suffixes = { '': '', touch: '_on_touch_screens', 'touch phone': '_on_a_phone' };
   return Object.entries(suffixes).map(([needs, suffix]) => ({
     name: `${name}${suffix}`,
     needs: needs ? needs.split(' ') : [],
@@ -233,7 +300,8 @@ function onDevices(name, devices, run) {
 }
 
 module.exports = {
-  DESKTOP, LAPTOP, TABLET, TABLET_UPRIGHT, PHONE, PHONE_UPRIGHT,
+  DESKTOP, LAPTOP, TABLET, TABLET_UPRIGHT, PHONE, PHONE_WITH_BARS, PHONE_UPRIGHT, assertScreenShown, assertPhoneView,
+  assertPlayerInView, playerShown,
   writesDone, elementShown, setHidden,
   screen, screenText, endText, waitForText, box, terminalBox, centre, centreOf, clickOn, tapOn, overlaps, inside,
   mapColumns, player, mapText, layout, callsSince, callCount, passes, fed, clock,

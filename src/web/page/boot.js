@@ -6,6 +6,7 @@
 // terminal modes of a run, the fonts and the cleaning of the name are all the module's.
 import { byId } from './dom.js';
 import { setUpKeyboard } from './keyboard.js';
+import { createFollower } from './phone.js';
 import { createReader } from './reader.js';
 import { createRunner } from './runner.js';
 import { createStage } from './stage.js';
@@ -166,9 +167,25 @@ function boot() {
     }
     if (!spacing.whole) stage.fit(shownView);
     const reader = createReader(() => game.words());
+    const follower = createFollower({ view: shownView, whereabouts: () => game.words() });
+    follower.follow();
     const gameRunner = createRunner({
-      game, view: shownView, fitScreen: () => stage.fit(shownView), playerName: playerName(),
-      shown: announceShown, started: () => reader.start(), passed: () => reader.update(), fail, guarded,
+      game,
+      view: shownView,
+      fitScreen: () => {
+        const grid = stage.fit(shownView);
+        follower.follow();
+        return grid;
+      },
+      playerName: playerName(),
+      shown: announceShown,
+      started: () => reader.start(),
+      passed: () => {
+        reader.update();
+        follower.follow();
+      },
+      fail,
+      guarded,
     });
     runner = gameRunner;
     setUpKeyboard({ view: shownView, keys: game, runner: gameRunner, guarded });

@@ -13,6 +13,11 @@
 export const SMALLEST_FONT = 7; // px: below this the text is no longer legible
 export const LARGEST_FONT = 40;
 export const FONT_STEP = 0.25; // px: the font sizes tried between those two
+// A phone that cannot show the whole screen at this size shows a window onto its map at it,
+// with the rest in words beside it; a phone is a touch screen whose shorter side is less than
+// PHONE_SIDE (tablets' are 600 px and more, and show the whole screen as before).
+export const WINDOW_FONT = 12; // px
+export const PHONE_SIDE = 600; // px
 
 /**
  * Whether a screen of `grid` cells of size `cell` fits in `room`.

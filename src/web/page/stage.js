@@ -1,9 +1,12 @@
 // Where things stand around the game's screen: the touch buttons where they leave the whole
 // screen the largest font (under it as a cross, under it in one row, or on both sides), a hint to
 // turn a device that cannot show the whole screen, the line of keys where it fits, and the screen
-// itself, fitted to the room that is left.
+// itself, fitted to the room that is left; on a phone too small for the whole screen at a
+// readable size, a window onto it with the game in words.
 import { byId } from './dom.js';
-import { fits, gridFor, LARGEST_FONT, layoutFor, scaledCharacter, scaledFont, SMALLEST_FONT } from './fit.js';
+import {
+  fits, gridFor, LARGEST_FONT, layoutFor, PHONE_SIDE, scaledCharacter, scaledFont, SMALLEST_FONT, WINDOW_FONT,
+} from './fit.js';
 import { layoutAt } from './view.js';
 
 /** @typedef {import('./fit.js').Size} Size */
@@ -98,6 +101,30 @@ export function createStage({ screen, charSize }) {
     return grid;
   }
 
+  // A phone whose whole screen would be drawn smaller than the window's font.
+  /** @param {Layout} layout */
+  const wantsWindow = (layout) => !controls.hidden && layout.fontSize < WINDOW_FONT &&
+    Math.min(window.innerWidth, window.innerHeight) < PHONE_SIDE;
+
+  // The phone's view: the game's whole screen drawn at the window's font, of which the stage
+  // shows as many cells as fit (the window follows the player: phone.js), with the game in words
+  // beside it (on its side) or under it (upright), the buttons around them and the goal above
+  // the buttons.
+  /** @param {View} view @returns {Grid} */
+  function fitWindow(view) {
+    document.body.dataset.view = 'window';
+    document.body.dataset.controls = window.innerWidth > window.innerHeight ? 'beside' : 'cross';
+    turnHint.hidden = true;
+    keysLine.hidden = false;
+    view.showPart(null);
+    const room = { width: stage.clientWidth, height: stage.clientHeight - outerHeight(keysLine) };
+    view.setSpacing(cells(view.webgl).exact(WINDOW_FONT));
+    const cell = view.cell;
+    view.resize(screen);
+    view.showPart({ grid: gridFor(cell, screen, room), cell });
+    return screen;
+  }
+
   return {
     /**
      * The font size and spacing the screen will most likely be drawn at (`whole` where it shows
@@ -107,7 +134,8 @@ export function createStage({ screen, charSize }) {
      * @returns {Layout & { whole: boolean }}
      */
     likelyLayout(webgl) {
-      return plan(webgl).layout;
+      const { layout } = plan(webgl);
+      return wantsWindow(layout) ? { ...cells(webgl).exact(WINDOW_FONT), whole: false } : layout;
     },
 
     /**
@@ -119,7 +147,10 @@ export function createStage({ screen, charSize }) {
      * @returns {Grid} the terminal's size, in cells
      */
     fit(view) {
+      delete document.body.dataset.view;
       const { layout, room } = plan(view.webgl);
+      if (wantsWindow(layout)) return fitWindow(view);
+      view.showPart(null);
       const grid = drawAt(view, layout, room);
       if (grid.columns === screen.columns && grid.rows === screen.rows) return grid;
       turnHint.hidden = false;

@@ -109,6 +109,14 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
   terminal.open(element);
   neverSelect(element);
   const webgl = useWebgl(terminal, () => onRendererChange());
+  /** @type {{ grid: Grid, cell: Size } | null} */
+  let shownPart = null;
+  const terminalElement = () => /** @type {HTMLElement} */ (terminal.element);
+  /** @returns {Size} */
+  const cellOf = () => {
+    const box = /** @type {HTMLElement} */ (element.querySelector('.xterm-screen')).getBoundingClientRect();
+    return { width: box.width / terminal.cols, height: box.height / terminal.rows };
+  };
 
   return {
     /** Whether the WebGL renderer draws. */
@@ -134,8 +142,35 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
 
     /** The cell the terminal draws, measured on the page. @returns {Size} */
     get cell() {
-      const box = /** @type {HTMLElement} */ (element.querySelector('.xterm-screen')).getBoundingClientRect();
-      return { width: box.width / terminal.cols, height: box.height / terminal.rows };
+      return cellOf();
+    },
+
+    /**
+     * Shows only `part.grid` of the terminal's cells, each `part.cell` on the page (a window onto
+     * it, from its top left corner until moved), or all of them where null.
+     * @param {{ grid: Grid, cell: Size } | null} part
+     */
+    showPart(part) {
+      shownPart = part;
+      element.style.width = part ? `${part.grid.columns * part.cell.width}px` : '';
+      element.style.height = part ? `${part.grid.rows * part.cell.height}px` : '';
+      element.classList.toggle('window', part !== null);
+      if (!part) terminalElement().style.transform = '';
+    },
+
+    /** The cells the window shows (all of them where it shows the whole terminal). @returns {Grid} */
+    get part() {
+      return shownPart?.grid ?? { columns: terminal.cols, rows: terminal.rows };
+    },
+
+    /**
+     * Moves the window so that `corner` is its top left cell.
+     * @param {{ column: number, row: number }} corner
+     */
+    moveWindow({ column, row }) {
+      if (!shownPart) return;
+      const { cell } = shownPart;
+      terminalElement().style.transform = `translate(${-column * cell.width}px, ${-row * cell.height}px)`;
     },
 
     /** @param {Grid} grid */
