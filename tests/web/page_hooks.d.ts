@@ -20,6 +20,8 @@ interface Window {
   handedOver: string[];
   firstLayout: any;
   handledSize: any;
+  // The module's memory in bytes (the storm, cases_storm.js).
+  moduleMemory: () => number;
 }
 
 declare var kelvornTerminal: import('@xterm/xterm').Terminal;
