@@ -74,12 +74,19 @@ async function withHost({ site = SITE, browser: wantsBrowser = true, server: ser
 // A host between the browser and nginx (at `upstream`) that passes every request on, but for
 // those the test asks it to stall (answered never: the connection stays open, as on a stalled
 // network) or to damage (answered once with a success and the first half of the file's bytes, as
-// a download cut short that the host took for whole). Resolves, once it listens, to
+// a download cut short that the host took for whole). With `reportPolicy`, every answer also
+// carries that policy to report on, not to enforce (Content-Security-Policy-Report-Only), with
+// REPORTS as the address its reports go to: the proxy keeps the reports it gets. Resolves, once
+// it listens, to
 //   url, asked(path) (how many requests for the path came), stall(pattern), damageOnce(path),
-//   stalled() (the stalled requests: { path, closed }), close()
-/** @param {string} upstream */
-function startProxy(upstream) {
+//   stalled() (the stalled requests: { path, closed }), reports() (each the report's fields),
+//   close()
+const REPORTS = '/policy-reports';
+/** @param {string} upstream @param {{ reportPolicy?: string }} [options] */
+function startProxy(upstream, { reportPolicy } = {}) {
   const target = new URL(upstream);
+  /** @type {Record<string, any>[]} */
+  const reports = [];
   /** @type {Record<string, number>} */
   const counts = {};
   /** @type {RegExp | null} */
@@ -90,6 +97,17 @@ function startProxy(upstream) {
   const server = http.createServer((request, response) => {
     const address = request.url;
     counts[address] = (counts[address] || 0) + 1;
+    if (reportPolicy && address === REPORTS) {
+      const chunks = [];
+      request.on('data', (chunk) => chunks.push(chunk));
+      request.on('end', () => {
+        reports.push(JSON.parse(Buffer.concat(chunks).toString('utf8'))['csp-report']);
+        response.writeHead(204);
+        response.end();
+      });
+      return;
+    }
+    const reporting = reportPolicy ? { 'content-security-policy-report-only': `${reportPolicy}; report-uri ${REPORTS}` } : {};
     if (stalling && stalling.test(address)) {
       const held = { path: address, closed: false };
       stalled.push(held);
@@ -102,7 +120,7 @@ function startProxy(upstream) {
     const upstreamRequest = http.request({ host: target.hostname, port: target.port, path: address,
       method: request.method, headers }, (answer) => {
       if (!damage || answer.statusCode !== 200) {
-        response.writeHead(answer.statusCode, answer.headers);
+        response.writeHead(answer.statusCode, { ...answer.headers, ...reporting });
         answer.pipe(response);
         return;
       }
@@ -127,6 +145,7 @@ function startProxy(upstream) {
         stall: (pattern) => { stalling = pattern; },
         damageOnce: (address) => damaging.add(address),
         stalled: () => stalled,
+        reports: () => reports,
         close: () => new Promise((done) => {
           server.close(() => done(undefined));
           server.closeAllConnections();
@@ -413,6 +432,42 @@ const cases = {
         if (domRows !== null) assert.equal(await page.locator('.xterm-rows').count(), domRows, `${what}: the DOM renderer`);
         await assertPolicyHolds(page, what);
         await context.close();
+      }
+    });
+  },
+
+  // The same in WebKit, whose plain WebDriver cannot run a script in a page before the page's own
+  // (recordViolations): the page is served through a proxy that adds the same policy again, to be
+  // reported on (Content-Security-Policy-Report-Only, with a report-uri of the proxy's). A policy
+  // reported on is broken exactly where the same policy enforced is: the page sends no report,
+  // and a planted script is reported.
+  async policy_webkit() {
+    await withHost({ browser: false }, async ({ server }) => {
+      const proxy = await startProxy(server.url, { reportPolicy: HEADERS['Content-Security-Policy'] });
+      const engine = await engines.launch('webkit', path.resolve(webBuild));
+      try {
+        const page = await engine.open(proxy.url, { viewport: { width: 1600, height: 1000 } });
+        await page.waitFor(textShown, 'Health');
+        await page.press('v');
+        await page.waitFor(textShown, 'You are playing version');
+        await page.waitFor(() => navigator.serviceWorker.controller !== null);
+        // Reports go out in the page's own time: the planted script's, sent after all the page's,
+        // comes last.
+        await page.evaluate(() => {
+          const planted = document.createElement('script');
+          planted.textContent = 'window.plantedScriptRan = true;';
+          document.head.append(planted);
+        });
+        const directives = () => proxy.reports().map((report) => report['effective-directive'] || report['violated-directive']);
+        await until(async () => directives().length > 0, true, 'a report of the planted script');
+        assert.deepEqual(proxy.reports().map((report) => report['blocked-uri']), ['inline'], 'the reports');
+        assert.match(directives()[0], /^script-src/, 'the planted script\'s report');
+        assert.equal(await page.evaluate(() => /** @type {any} */ (window).plantedScriptRan ?? null), null,
+          'the planted script ran');
+        await page.close();
+      } finally {
+        await engine.close();
+        await proxy.close();
       }
     });
   },
