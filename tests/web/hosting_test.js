@@ -626,29 +626,39 @@ const cases = {
 
   // After one visit, a host that takes the connection for the page and never answers: the page
   // comes from the service worker's cache once the host has had HOST_TIME_LIMIT_MS, and plays; the
-  // request the host never answered is given up.
+  // request the host never answered is given up. In each engine, the second visit in the same
+  // browsing session (WebKit's WebDriver keeps nothing from one session to the next).
   async stalled_host() {
-    await withHost({}, async ({ server, browser }) => {
-      const proxy = await startProxy(server.url);
-      try {
-        const context = await newContext(browser);
-        await (await visit(context, proxy.url)).close();
-        proxy.stall(/^\/(\?.*)?$/);
-        const page = await context.newPage();
-        const started = Date.now();
-        await page.goto(proxy.url);
-        const took = Date.now() - started;
-        await plays(page);
-        const answered = await page.evaluate(() =>
-          /** @type {PerformanceNavigationTiming} */ (performance.getEntriesByType('navigation')[0]).responseStart);
-        console.log(`the page came after ${Math.round(answered)} ms (the limit ${HOST_TIME_LIMIT_MS} ms); loaded in ${took} ms`);
-        assert.equal(proxy.stalled().length, 1, 'the host was asked for the page');
-        assert.ok(answered >= HOST_TIME_LIMIT_MS - 20, `the page came after ${answered} ms, before the host had its time`);
-        // A second more, for a loaded machine's starting of the worker and reading of its cache.
-        assert.ok(answered <= HOST_TIME_LIMIT_MS + 1000, `the page came after ${answered} ms`);
-        await until(async () => proxy.stalled()[0].closed, true, 'the unanswered request given up');
-      } finally {
-        await proxy.close();
+    await withHost({ browser: false }, async ({ server }) => {
+      for (const name of engines.ENGINES) {
+        const proxy = await startProxy(server.url);
+        const engine = await engines.launch(name, path.resolve(webBuild));
+        try {
+          const page = await engine.open(proxy.url, { viewport: { width: 1600, height: 1000 } });
+          await page.waitFor(textShown, 'Health');
+          await page.waitFor(() => navigator.serviceWorker.controller !== null);
+          proxy.stall(/^\/(\?.*)?$/);
+          const started = Date.now();
+          if (page.native.page) await page.native.page.goto(proxy.url);
+          else await page.command('POST', '/url', { url: proxy.url });
+          const took = Date.now() - started;
+          await page.waitFor(textShown, 'Health');
+          await page.press('v');
+          await page.waitFor(textShown, 'You are playing version');
+          const answered = await page.evaluate(() =>
+            /** @type {PerformanceNavigationTiming} */ (performance.getEntriesByType('navigation')[0]).responseStart);
+          console.log(`${name}: the page came after ${Math.round(answered)} ms (the limit ${HOST_TIME_LIMIT_MS} ms); ` +
+            `loaded in ${took} ms`);
+          assert.equal(proxy.stalled().length, 1, `${name}: the host was asked for the page`);
+          assert.ok(answered >= HOST_TIME_LIMIT_MS - 20, `${name}: the page came after ${answered} ms, before the host had its time`);
+          // A second more, for a loaded machine's starting of the worker and reading of its cache.
+          assert.ok(answered <= HOST_TIME_LIMIT_MS + 1000, `${name}: the page came after ${answered} ms`);
+          await until(async () => proxy.stalled()[0].closed, true, `${name}: the unanswered request given up`);
+          await page.close();
+        } finally {
+          await engine.close();
+          await proxy.close();
+        }
       }
     });
   },
