@@ -17,6 +17,11 @@
     }
   }
 
+  // Thrown when the module's bytes did not arrive: the host answered with an error, or the
+  // download broke off. (A module that arrived but that the engine refuses throws the engine's
+  // WebAssembly.CompileError or LinkError.)
+  class KelvornNotArrived extends Error {}
+
   // Web Crypto: a global in browsers and in node from version 19 on, node's module before.
   const webCrypto = /** @type {Crypto} */ (typeof crypto !== 'undefined' ? crypto : require('crypto').webcrypto);
 
@@ -189,11 +194,23 @@
   // bytes.
   async function compile(source) {
     if (typeof Response !== 'undefined' && source instanceof Response) {
-      if (!source.ok) throw new Error(`${source.url || 'the module'}: ${source.status} ${source.statusText}`);
+      const what = source.url || 'the module';
+      if (!source.ok) throw new KelvornNotArrived(`${what}: ${source.status} ${source.statusText}`);
+      // What breaks while the bytes come in is the download's, not the engine's verdict on them.
+      const bytesOf = (response) => response.arrayBuffer().catch((error) => {
+        throw new KelvornNotArrived(`${what}: ${error instanceof Error ? error.message : error}`);
+      });
       if (WebAssembly.compileStreaming && source.headers.get('Content-Type') === 'application/wasm') {
-        return WebAssembly.compileStreaming(source);
+        // Where streaming fails with anything but the engine's verdict (a download broken off, or
+        // an engine's own words for a module cut short: Firefox says "out of memory"), the bytes
+        // are read whole from a copy, and judged again.
+        const copy = source.clone();
+        return WebAssembly.compileStreaming(source).catch(async (error) => {
+          if (error instanceof WebAssembly.CompileError) throw error;
+          return WebAssembly.compile(await bytesOf(copy));
+        });
       }
-      return WebAssembly.compile(await source.arrayBuffer());
+      return WebAssembly.compile(await bytesOf(source));
     }
     return WebAssembly.compile(source);
   }
@@ -209,7 +226,7 @@
     return new KelvornGame(instance);
   }
 
-  const api = { load, KelvornExit };
+  const api = { load, KelvornExit, KelvornNotArrived };
   if (typeof module === 'object' && module.exports) {
     module.exports = api;
   } else {

@@ -1,6 +1,6 @@
 // The browser harness: the page played as players of every kind play it, in each engine of
 // engines.js, one set of cases (cases_play.js, cases_screen.js, cases_touch.js, cases_reader.js,
-// cases_loading.js).
+// cases_loading.js, cases_storm.js).
 //   node browser_test.js WEB_BUILD ENGINE[@RATIO] [CASE...]    (WEB_BUILD: the folder `make web` built)
 //       one browser plays every case (or those named), each in fresh contexts; with @RATIO on a
 //       display of RATIO device pixels to a CSS pixel, only the cases where the ratio counts.
@@ -30,6 +30,7 @@ const CASES = [
   ...require('./cases_touch.js'),
   ...require('./cases_reader.js'),
   ...require('./cases_loading.js'),
+  ...require('./cases_storm.js'),
 ];
 // The other pixel ratio each engine plays the cases where the ratio counts at (ratios: true).
 const OTHER_RATIO = 2;

@@ -3,24 +3,46 @@
 // cases_play.js for a case's shape).
 'use strict';
 const assert = require('assert/strict');
+const fs = require('fs');
 const path = require('path');
 const { pathToFileURL } = require('url');
-const { BROKEN_MODULES, ENGINE_WORDS, holdModule } = require('./playing.js');
+const { CACHE_CONTROL } = require('../../tools/site/site.js');
+const { brokenModules, ENGINE_WORDS, holdModule } = require('./playing.js');
 const { DESKTOP, waitForText, box, clickOn, clock, assertWholePlayScreen, versionLine, assertNoErrors } = require('./checks.js');
 
 const THE_MODULE = /\.wasm$/;
 
+// The site's module, as `make web` built it.
+const siteModule = (webBuild) => {
+  const site = path.join(webBuild, 'site');
+  return fs.readFileSync(path.join(site, fs.readdirSync(site).find((name) => /^kelvorn\.[0-9a-f]+\.wasm$/.test(name))));
+};
+
+// Run in the page before its scripts: the page's own code fails as the module loads, as a bug of
+// the page's would.
+function faultInThePage() {
+  window.moduleLoadHooks.push(async () => {
+    throw new TypeError('planted: game.frobnicate is not a function');
+  });
+}
+
 // A pattern of the files a visit's replies stand in for (site_server.js) that matches only until
-// `mend()`: from then on the site's own files are served.
+// `mend()`: from then on the site's own files are served. `asked` counts the requests for them
+// that reached the server.
 class Until extends RegExp {
   constructor(pattern) {
     super(pattern);
     this.mended = false;
+    this.asked = 0;
   }
 
   mend() { this.mended = true; }
 
-  test(text) { return !this.mended && super.test(text); }
+  test(text) {
+    const matches = super.test(text);
+    if (matches) this.asked += 1;
+    return !this.mended && matches;
+  }
 }
 
 // Run in the page before its scripts: a browser without WebGL.
@@ -53,11 +75,12 @@ module.exports = [
   },
 
   // "Loading…" from the first paint until the first frame; a module that does not load is told in
-  // the player's words, none of the engine's, with a way to try again that plays; a browser
-  // without WebAssembly is told so.
+  // the player's words, none of the engine's, the network's or the host's failures apart from the
+  // engine's refusal, with a way to try again that plays; a fault of the page itself is told as
+  // one, in the error's own words; a browser without WebAssembly is told so.
   {
     name: 'loading_and_a_module_that_does_not_load',
-    async run({ open }) {
+    async run({ open, webBuild }) {
       const held = await open({ prelude: [[holdModule]] });
       const loading = await held.waitFor(() => {
         const element = document.getElementById('loading');
@@ -70,9 +93,9 @@ module.exports = [
       await held.waitFor(() => document.getElementById('loading').hidden);
       await held.close();
 
-      for (const { what, status, body, words } of BROKEN_MODULES) {
+      for (const { what, status, body, cut, words } of brokenModules(siteModule(webBuild))) {
         const file = new Until(THE_MODULE);
-        const page = await open({ replace: [{ file, status, type: 'application/wasm', body }] });
+        const page = await open({ replace: [{ file, status, type: 'application/wasm', body, cut }] });
         const sentence = await message(page);
         assert.match(sentence, /^Kelvorn could not be loaded: /, `${what}: ${sentence}`);
         assert.match(sentence, words, `${what}: ${sentence}`);
@@ -85,8 +108,37 @@ module.exports = [
         await page.close();
       }
 
+      const fault = await open({ prelude: [[faultInThePage]] });
+      const told = await message(fault);
+      assert.match(told, /^Kelvorn could not be loaded: a fault in the page itself\. Please report it with this text: /, told);
+      assert.match(told, /TypeError: planted: game\.frobnicate is not a function$/, told);
+      assert.doesNotMatch(told, /did not arrive|damaged|does not fit/, told);
+      assert.ok(await box(fault, '#try-again'), 'a fault of the page: no way to try again');
+      await fault.close();
+
       const none = await open({ prelude: [[() => { delete window.WebAssembly; }]] });
       assert.match(await message(none), /needs WebAssembly/);
+    },
+  },
+
+  // A module that arrived damaged with a success, which the browser would keep for a year under its
+  // hashed name as a host sends it, is fetched anew by "Try again" from the host, not taken from
+  // the browser's cache, and the game plays.
+  {
+    name: 'try_again_fetches_anew',
+    async run({ open, webBuild }) {
+      const module = siteModule(webBuild);
+      const file = new Until(THE_MODULE);
+      const page = await open({ replace: [{
+        file, status: 200, type: 'application/wasm', body: module.subarray(0, module.length >> 1),
+        headers: { 'Cache-Control': CACHE_CONTROL.hashed },
+      }] });
+      assert.match(await message(page), /damaged/);
+      const asked = file.asked;
+      file.mend();
+      await clickOn(page, 'button', 'Try again');
+      await waitForText(page, 'Health');
+      assert.equal(file.asked, asked + 1, 'the requests for the module that reached the host');
     },
   },
 

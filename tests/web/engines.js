@@ -295,7 +295,7 @@ function insertText(text) {
 // The W3C WebDriver names of the keys that are not characters.
 const WEBDRIVER_KEYS = {
   Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
-  Alt: '\uE00A', Escape: '\uE00C', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
+  Alt: '\uE00A', Escape: '\uE00C', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
   ArrowDown: '\uE015', Meta: '\uE03D',
 };
 for (let number = 1; number <= 12; number += 1) {

@@ -2,8 +2,9 @@
 // (src/web/nginx/kelvorn.conf, a top-level configuration of the test's own around it): hashed
 // names and compressed copies, headers, the game's headers beside a host's own, the page playing
 // under its Content-Security-Policy, what a first and a second visit move, a new version that
-// never mixes with the old one, offline play after one visit; and the page as one file, opened
-// from disk under a policy of its own. One case per run:
+// never mixes with the old one, a stalled host that does not stall the page, a service worker that
+// keeps only whole files, offline play after one visit; and the page as one file, opened from
+// disk under a policy of its own. One case per run:
 //   node hosting_test.js WEB_BUILD CASE      (WEB_BUILD: the folder `make web` built)
 'use strict';
 const assert = require('assert/strict');
@@ -17,8 +18,8 @@ const { isDeepStrictEqual } = require('util');
 const zlib = require('zlib');
 const { startNginx, nginxEnvironment } = require('../../tools/site/nginx.js');
 const {
-  PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, CACHE_CONTROL, BUDGET,
-  HEADERS, ONE_FILE_POLICY, nameHash, contentType, siteFiles, policyText, scriptHashSource,
+  PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, HOST_TIME_LIMIT_MS, CACHE_CONTROL,
+  BUDGET, HEADERS, ONE_FILE_POLICY, nameHash, contentType, siteFiles, policyText, scriptHashSource,
 } = require('../../tools/site/site.js');
 const { builtSite, launch, plays, textShown } = require('./playing.js');
 const engines = require('./engines.js');
@@ -69,6 +70,118 @@ async function withHost({ site = SITE, browser: wantsBrowser = true, server: ser
     fs.rmSync(folder, { recursive: true, force: true });
   }
 }
+
+// A host between the browser and nginx (at `upstream`) that passes every request on, but for
+// those the test asks it to stall (answered never: the connection stays open, as on a stalled
+// network) or to damage (answered once with a success and the first half of the file's bytes, as
+// a download cut short that the host took for whole). With `reportPolicy`, every answer also
+// carries that policy to report on, not to enforce (Content-Security-Policy-Report-Only), with
+// REPORTS as the address its reports go to: the proxy keeps the reports it gets. Resolves, once
+// it listens, to
+//   url, asked(path) (how many requests for the path came), stall(pattern), damageOnce(path),
+//   stalled() (the stalled requests: { path, closed }), reports() (each the report's fields),
+//   close()
+const REPORTS = '/policy-reports';
+/** @param {string} upstream @param {{ reportPolicy?: string }} [options] */
+function startProxy(upstream, { reportPolicy } = {}) {
+  const target = new URL(upstream);
+  /** @type {Record<string, any>[]} */
+  const reports = [];
+  /** @type {Record<string, number>} */
+  const counts = {};
+  /** @type {RegExp | null} */
+  let stalling = null;
+  const damaging = new Set();
+  /** @type {{ path: string, closed: boolean }[]} */
+  const stalled = [];
+  const server = http.createServer((request, response) => {
+    const address = request.url;
+    counts[address] = (counts[address] || 0) + 1;
+    if (reportPolicy && address === REPORTS) {
+      const chunks = [];
+      request.on('data', (chunk) => chunks.push(chunk));
+      request.on('end', () => {
+        reports.push(JSON.parse(Buffer.concat(chunks).toString('utf8'))['csp-report']);
+        response.writeHead(204);
+        response.end();
+      });
+      return;
+    }
+    const reporting = reportPolicy ? { 'content-security-policy-report-only': `${reportPolicy}; report-uri ${REPORTS}` } : {};
+    if (stalling && stalling.test(address)) {
+      const held = { path: address, closed: false };
+      stalled.push(held);
+      request.socket.on('close', () => { held.closed = true; });
+      return;
+    }
+    const damage = damaging.delete(address);
+    const headers = { ...request.headers };
+    if (damage) delete headers['accept-encoding'];
+    const upstreamRequest = http.request({ host: target.hostname, port: target.port, path: address,
+      method: request.method, headers }, (answer) => {
+      if (!damage || answer.statusCode !== 200) {
+        response.writeHead(answer.statusCode, { ...answer.headers, ...reporting });
+        answer.pipe(response);
+        return;
+      }
+      const chunks = [];
+      answer.on('data', (chunk) => chunks.push(chunk));
+      answer.on('end', () => {
+        const whole = Buffer.concat(chunks);
+        const half = whole.subarray(0, whole.length >> 1);
+        response.writeHead(200, { ...answer.headers, 'content-length': half.length });
+        response.end(half);
+      });
+    });
+    upstreamRequest.on('error', () => response.destroy());
+    request.pipe(upstreamRequest);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = /** @type {import('net').AddressInfo} */ (server.address());
+      resolve({
+        url: `http://127.0.0.1:${port}/`,
+        asked: (address) => counts[address] || 0,
+        stall: (pattern) => { stalling = pattern; },
+        damageOnce: (address) => damaging.add(address),
+        stalled: () => stalled,
+        reports: () => reports,
+        close: () => new Promise((done) => {
+          server.close(() => done(undefined));
+          server.closeAllConnections();
+        }),
+      });
+    });
+  });
+}
+
+// Run in the page before its scripts: what goes wrong in it (an error, a rejection nobody
+// handled, an error written to the console) is kept in window.pageErrors.
+function recordErrors() {
+  const page = /** @type {any} */ (window);
+  page.pageErrors = [];
+  const keep = (text) => page.pageErrors.push(text);
+  window.addEventListener('error', (event) => keep(event.message || 'an error'), true);
+  window.addEventListener('unhandledrejection', (event) => keep(`unhandled rejection: ${event.reason}`));
+  const consoleError = console.error;
+  console.error = (...values) => {
+    keep(values.join(' '));
+    consoleError.apply(console, values);
+  };
+}
+
+// Run in the page: the SHA-256 (hex) of the copy the service worker's cache holds of `file`, or
+// null where it holds none.
+async function cachedHash(file) {
+  const names = (await caches.keys()).filter((name) => name.startsWith('kelvorn '));
+  if (names.length !== 1) throw new Error(`the caches: ${names}`);
+  const copy = await (await caches.open(names[0])).match(file);
+  if (!copy) return null;
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', await copy.arrayBuffer()));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+const sha256 = (bytes) => require('crypto').createHash('sha256').update(bytes).digest('hex');
 
 // Run in the page before its scripts: every Content-Security-Policy violation the page meets,
 // kept in window.policyViolations as { directive, blocked, source, line }.
@@ -193,7 +306,8 @@ function shown(requests) {
 const cases = {
   // Every file but three carries its content's hash; a gzip and a brotli copy of the same bytes
   // lie beside each; the page and the manifest name only files that are there; the service
-  // worker keeps exactly the page, the manifest and the hashed files.
+  // worker keeps exactly the page, the manifest and the hashed files, knowing a hashed name as the
+  // site does.
   async site_files() {
     const files = siteFiles(SITE);
     const hashed = files.filter((name) => !FIXED.includes(name));
@@ -216,6 +330,9 @@ const cases = {
     for (const name of named) assert.ok(files.includes(name), `${name} is named but not there`);
     assert.deepEqual(new Set(named), new Set(hashed.concat(MANIFEST)));
     assert.deepEqual(workerSite(SITE).files.sort(), ['./', MANIFEST, ...hashed].sort());
+    // It reads a name's hash as the site names it, and waits for the host as long as the site says.
+    assert.equal(workerSite(SITE).hashedName, HASHED_NAME.source);
+    assert.equal(workerSite(SITE).hostTimeLimit, HOST_TIME_LIMIT_MS);
     assert.equal(manifest.display, 'standalone');
     assert.deepEqual(manifest.icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512', 'any']);
   },
@@ -319,6 +436,42 @@ const cases = {
     });
   },
 
+  // The same in WebKit, whose plain WebDriver cannot run a script in a page before the page's own
+  // (recordViolations): the page is served through a proxy that adds the same policy again, to be
+  // reported on (Content-Security-Policy-Report-Only, with a report-uri of the proxy's). A policy
+  // reported on is broken exactly where the same policy enforced is: the page sends no report,
+  // and a planted script is reported.
+  async policy_webkit() {
+    await withHost({ browser: false }, async ({ server }) => {
+      const proxy = await startProxy(server.url, { reportPolicy: HEADERS['Content-Security-Policy'] });
+      const engine = await engines.launch('webkit', path.resolve(webBuild));
+      try {
+        const page = await engine.open(proxy.url, { viewport: { width: 1600, height: 1000 } });
+        await page.waitFor(textShown, 'Health');
+        await page.press('v');
+        await page.waitFor(textShown, 'You are playing version');
+        await page.waitFor(() => navigator.serviceWorker.controller !== null);
+        // Reports go out in the page's own time: the planted script's, sent after all the page's,
+        // comes last.
+        await page.evaluate(() => {
+          const planted = document.createElement('script');
+          planted.textContent = 'window.plantedScriptRan = true;';
+          document.head.append(planted);
+        });
+        const directives = () => proxy.reports().map((report) => report['effective-directive'] || report['violated-directive']);
+        await until(async () => directives().length > 0, true, 'a report of the planted script');
+        assert.deepEqual(proxy.reports().map((report) => report['blocked-uri']), ['inline'], 'the reports');
+        assert.match(directives()[0], /^script-src/, 'the planted script\'s report');
+        assert.equal(await page.evaluate(() => /** @type {any} */ (window).plantedScriptRan ?? null), null,
+          'the planted script ran');
+        await page.close();
+      } finally {
+        await engine.close();
+        await proxy.close();
+      }
+    });
+  },
+
   // The same in Firefox, where the terminal draws with WebGL.
   async policy_firefox() {
     await withHost({ browser: false }, async ({ server }) => {
@@ -370,14 +523,24 @@ const cases = {
     });
   },
 
-  // A visit, then a new version put in place (a copy of the staged files with one stylesheet
-  // changed, made into a site by the same step): the next visit shows the new version whole,
-  // the new worker takes over with only the new version's cache, and offline the new version plays.
+  // A visit, then a new version put in place that changes the page, the manifest and a hashed
+  // file (the stylesheet) at once, made into a site by the same step. Every page of the new
+  // version, the first one after the change (while the old worker is still in control), one
+  // under the new worker and one offline, gets only the new version's files, the manifest
+  // included: each response it gets holds the new site's bytes. The new worker takes over with
+  // only the new version's cache; and the page of the old version, still open all the while,
+  // keeps playing: a new game, and `v`.
   async new_version() {
     const second = (folder) => {
       const stage = path.join(folder, 'stage');
       fs.cpSync(path.join(webBuild, 'stage'), stage, { recursive: true });
       fs.appendFileSync(path.join(stage, 'kelvorn.css'), '\n:root { --kelvorn-site: second; }\n');
+      const page = path.join(stage, PAGE);
+      fs.writeFileSync(page, fs.readFileSync(page, 'utf8')
+        .replace('<meta charset="utf-8">', '<meta charset="utf-8">\n<meta name="kelvorn-site" content="second">'));
+      const manifest = path.join(stage, MANIFEST);
+      const fields = JSON.parse(fs.readFileSync(manifest, 'utf8'));
+      fs.writeFileSync(manifest, JSON.stringify({ ...fields, description: `${fields.description} The second.` }, null, 2));
       const site = path.join(folder, 'second');
       execFileSync(process.execPath, [PUBLISH, stage, site]);
       const current = path.join(folder, 'current');
@@ -387,32 +550,152 @@ const cases = {
     await withHost({ site: second }, async ({ server, browser, folder }) => {
       const newSite = path.join(folder, 'second');
       const oldOnly = siteFiles(SITE).filter((name) => !siteFiles(newSite).includes(name));
-      assert.ok(oldOnly.length > 0, 'the versions differ');
+      for (const name of [PAGE, MANIFEST, WORKER]) {
+        assert.ok(!fs.readFileSync(path.join(SITE, name)).equals(fs.readFileSync(path.join(newSite, name))), `${name} changed`);
+      }
+      assert.ok(oldOnly.some((name) => name.endsWith('.css')), 'the versions differ in a hashed file');
       const context = await newContext(browser);
-      await (await visit(context, server.url)).close();
+      await context.addInitScript(recordErrors);
+      const oldPage = await visit(context, server.url);
+      const oldCache = `kelvorn ${server.url} ${workerSite(SITE).version}`;
+      await until(() => oldPage.evaluate(() => caches.keys()), [oldCache], 'the caches of the old version');
 
       // As a host swaps versions: a new link, renamed over the old one.
       fs.symlinkSync(newSite, path.join(folder, 'next'));
       fs.renameSync(path.join(folder, 'next'), path.join(folder, 'current'));
       const before = server.requests().length;
-      const page = await context.newPage();
-      const used = [];
-      page.on('request', (request) => used.push(path.basename(new URL(request.url()).pathname)));
-      await page.goto(server.url);
-      await plays(page);
-      const mark = () => page.evaluate(() => getComputedStyle(document.documentElement)
-        .getPropertyValue('--kelvorn-site').trim());
-      assert.equal(await mark(), 'second', 'the new stylesheet applies');
+
+      // What a page of the new version shows and gets: its mark in the page and in the stylesheet,
+      // the manifest as it fetches it, and every response it had, each the new site's bytes.
+      const newVersionOnly = async (page, responses, where) => {
+        const marks = await page.evaluate(async () => ({
+          page: document.querySelector('meta[name="kelvorn-site"]')?.getAttribute('content'),
+          stylesheet: getComputedStyle(document.documentElement).getPropertyValue('--kelvorn-site').trim(),
+          manifest: await (await fetch(/** @type {HTMLLinkElement} */ (document.querySelector('link[rel="manifest"]')).href)).text(),
+        }));
+        assert.deepEqual(marks, { page: 'second', stylesheet: 'second',
+          manifest: fs.readFileSync(path.join(newSite, MANIFEST), 'utf8') }, `${where}: the new version's marks`);
+        const seen = [];
+        for (const response of responses) {
+          const url = new URL(response.url());
+          if (url.origin !== new URL(server.url).origin || response.status() !== 200) continue;
+          const name = url.pathname === '/' ? PAGE : url.pathname.slice(1);
+          assert.ok(!oldOnly.includes(name), `${where}: ${name} is the old version's`);
+          assert.ok((await response.body()).equals(fs.readFileSync(path.join(newSite, name))),
+            `${where}: ${name} is not the new version's`);
+          seen.push(name);
+        }
+        for (const name of [PAGE, MANIFEST]) assert.ok(seen.includes(name), `${where}: no ${name} among ${seen}`);
+      };
+      const newVisit = async (where, load) => {
+        const page = await context.newPage();
+        const responses = [];
+        page.on('response', (response) => responses.push(response));
+        await load(page);
+        await plays(page);
+        await newVersionOnly(page, responses, where);
+        return page;
+      };
+
+      const first = await newVisit('the first page of the new version', (page) => page.goto(server.url));
       const cache = `kelvorn ${server.url} ${workerSite(newSite).version}`;
-      await until(() => page.evaluate(() => caches.keys()), [cache], 'the caches');
+      await until(() => first.evaluate(() => caches.keys()), [cache], 'the caches');
+      await first.close();
+      const underTheNewWorker = await newVisit('a page under the new worker', (page) => page.goto(server.url));
+
+      // The page of the old version, open all along (now under the new worker), plays on.
+      await oldPage.bringToFront();
+      assert.equal(await oldPage.evaluate(() => document.querySelector('meta[name="kelvorn-site"]')), null,
+        'the old page is the old version\'s');
+      await oldPage.keyboard.press('q');
+      await oldPage.keyboard.press('q');
+      await oldPage.waitForFunction(() => !document.getElementById('over').hidden);
+      await oldPage.keyboard.press('Enter');
+      await plays(oldPage);
+      assert.deepEqual(await oldPage.evaluate(() => /** @type {any} */ (window).pageErrors), [], 'the old page\'s errors');
 
       await server.stop();
       await context.setOffline(true);
-      await page.reload();
-      await plays(page);
-      assert.equal(await mark(), 'second', 'offline, the new version');
+      await underTheNewWorker.close();
+      const offline = await newVisit('offline', (page) => page.goto(server.url));
+      assert.deepEqual(await offline.evaluate(() => /** @type {any} */ (window).pageErrors), [], 'the new page\'s errors');
       const asked = server.requests().slice(before).map((request) => path.basename(request.path));
-      for (const name of used.concat(asked)) assert.ok(!oldOnly.includes(name), `${name} is the old version's`);
+      for (const name of asked) assert.ok(!oldOnly.includes(name), `${name} of the old version was asked for`);
+    });
+  },
+
+  // After one visit, a host that takes the connection for the page and never answers: the page
+  // comes from the service worker's cache once the host has had HOST_TIME_LIMIT_MS, and plays; the
+  // request the host never answered is given up. In each engine, the second visit in the same
+  // browsing session (WebKit's WebDriver keeps nothing from one session to the next).
+  async stalled_host() {
+    await withHost({ browser: false }, async ({ server }) => {
+      for (const name of engines.ENGINES) {
+        const proxy = await startProxy(server.url);
+        const engine = await engines.launch(name, path.resolve(webBuild));
+        try {
+          const page = await engine.open(proxy.url, { viewport: { width: 1600, height: 1000 } });
+          await page.waitFor(textShown, 'Health');
+          await page.waitFor(() => navigator.serviceWorker.controller !== null);
+          proxy.stall(/^\/(\?.*)?$/);
+          const started = Date.now();
+          if (page.native.page) await page.native.page.goto(proxy.url);
+          else await page.command('POST', '/url', { url: proxy.url });
+          const took = Date.now() - started;
+          await page.waitFor(textShown, 'Health');
+          await page.press('v');
+          await page.waitFor(textShown, 'You are playing version');
+          const answered = await page.evaluate(() =>
+            /** @type {PerformanceNavigationTiming} */ (performance.getEntriesByType('navigation')[0]).responseStart);
+          console.log(`${name}: the page came after ${Math.round(answered)} ms (the limit ${HOST_TIME_LIMIT_MS} ms); ` +
+            `loaded in ${took} ms`);
+          assert.equal(proxy.stalled().length, 1, `${name}: the host was asked for the page`);
+          assert.ok(answered >= HOST_TIME_LIMIT_MS - 20, `${name}: the page came after ${answered} ms, before the host had its time`);
+          // A second more, for a loaded machine's starting of the worker and reading of its cache.
+          assert.ok(answered <= HOST_TIME_LIMIT_MS + 1000, `${name}: the page came after ${answered} ms`);
+          await until(async () => proxy.stalled()[0].closed, true, `${name}: the unanswered request given up`);
+          await page.close();
+        } finally {
+          await engine.close();
+          await proxy.close();
+        }
+      }
+    });
+  },
+
+  // The service worker keeps a hashed file only once its bytes match the hash in its name: a file
+  // that arrives cut short with a success when the worker is installed is fetched again from the
+  // host, and its whole copy kept; one that arrives cut short when a page asks for it is passed
+  // to the page and not kept, and the next whole one is.
+  async whole_files_only() {
+    await withHost({}, async ({ server, browser }) => {
+      const proxy = await startProxy(server.url);
+      try {
+        const [large, small] = ['icon-512', 'icon-192'].map((name) => siteFiles(SITE).find((file) => file.startsWith(`${name}.`)));
+        const bytes = (name) => fs.readFileSync(path.join(SITE, name));
+        proxy.damageOnce(`/${large}`);
+        const context = await newContext(browser);
+        const page = await visit(context, proxy.url);
+        assert.equal(await page.evaluate(cachedHash, large), sha256(bytes(large)), `${large}, kept`);
+        assert.ok(proxy.asked(`/${large}`) >= 2, `${large} was asked for ${proxy.asked(`/${large}`)} times`);
+
+        // Asked for by the page (anew, as "Try again" asks), with the cache's copy gone.
+        await page.evaluate(async (name) => {
+          const [cacheName] = (await caches.keys()).filter((key) => key.startsWith('kelvorn '));
+          await (await caches.open(cacheName)).delete(name);
+        }, small);
+        proxy.damageOnce(`/${small}`);
+        const fetched = (name) => page.evaluate(async (file) => (await (await fetch(file, { cache: 'reload' })).arrayBuffer()).byteLength, name);
+        assert.equal(await fetched(small), bytes(small).length >> 1, `${small}, cut short, to the page`);
+        for (let read = 0; read < 10; read += 1) {
+          assert.equal(await page.evaluate(cachedHash, small), null, `${small}, cut short, kept`);
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        assert.equal(await fetched(small), bytes(small).length, `${small}, whole, to the page`);
+        await until(() => page.evaluate(cachedHash, small), sha256(bytes(small)), `${small}, whole, kept`);
+      } finally {
+        await proxy.close();
+      }
     });
   },
 

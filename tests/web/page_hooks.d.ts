@@ -22,6 +22,8 @@ interface Window {
   handledSize: any;
   toldAround: Element | null;
   axe: any;
+  // The module's memory in bytes (the storm, cases_storm.js).
+  moduleMemory: () => number;
 }
 
 declare var kelvornTerminal: import('@xterm/xterm').Terminal;

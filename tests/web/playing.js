@@ -59,10 +59,14 @@ function name(text) {
 const imports = [0x01, ...name('wasi_snapshot_preview1'), ...name('memory'), 0x02, 0x00, 0x01];
 const UNLINKABLE = Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x02, imports.length, ...imports]);
 
-// The ways the module can fail to load, what the server answers for it, and the words the page
-// says each in.
-const BROKEN_MODULES = [
+// The ways the module can fail to load, what the server answers for it (site_server.js's
+// replies), and the words the page says each in: the host or the network (a 404, no answer, a
+// download broken off halfway through the real module), and the engine refusing what came.
+/** @param {Buffer} module the real module's bytes */
+const brokenModules = (module) => [
   { what: 'missing', status: 404, body: 'gone', words: /did not arrive/ },
+  { what: 'no answer', cut: 'before', words: /did not arrive/ },
+  { what: 'broken off', status: 200, body: module, cut: 'during', words: /did not arrive/ },
   { what: 'corrupt', status: 200, body: Buffer.from('not a module at all'), words: /damaged/ },
   { what: 'unlinkable', status: 200, body: UNLINKABLE, words: /does not fit this page/ },
 ];
@@ -233,6 +237,6 @@ async function playsAt(browser, url) {
 }
 
 module.exports = {
-  BROKEN_MODULES, ENGINE_WORDS, hookModuleLoad, logModuleCalls, holdModule, watchPicture, pictureSettled,
+  brokenModules, ENGINE_WORDS, hookModuleLoad, logModuleCalls, holdModule, watchPicture, pictureSettled,
   terminalLines, textShown, siteOrSkip, builtSite, CHROMIUM, launch, clockPrelude, gameFacts, waitForText, plays, playsAt,
 };

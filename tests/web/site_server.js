@@ -23,7 +23,10 @@ function preludeScript(prelude) {
 //   url                       the site's root, served as it is
 //   visit({ prelude, replace }) -> the address of a visit's own copy of the site, where
 //     prelude: [[fn, ...values], ...], run in that order by every HTML page before its scripts;
-//     replace: [{ file: /regexp/, status, type, body }], answered in place of a matching path;
+//     replace: [{ file: /regexp/, status, type, body, headers, cut }], answered in place of a
+//       matching path: `headers` more headers (Cache-Control no-store unless they say otherwise);
+//       `cut` 'before' closes the connection with no answer at all, 'during' sends the headers
+//       (the whole body's Content-Length) and half the body, then closes it;
 //   requested(url)            the paths a visit's pages asked for, in order
 //   close()
 // `mounts` serve more folders beside the site: { '/floor/': folder }.
@@ -44,11 +47,22 @@ function serveSite(root, mounts = {}) {
 
     const replacement = visit.replace.find((reply) => reply.file.test(pathname));
     if (replacement) {
+      if (replacement.cut === 'before') {
+        request.socket.destroy();
+        return;
+      }
+      const body = Buffer.from(replacement.body ?? '');
       response.writeHead(replacement.status, {
         'Content-Type': replacement.type || 'text/plain',
+        'Content-Length': body.length,
         'Cache-Control': 'no-store',
+        ...replacement.headers,
       });
-      response.end(replacement.body);
+      if (replacement.cut === 'during') {
+        response.write(body.subarray(0, body.length >> 1), () => request.socket.destroy());
+        return;
+      }
+      response.end(body);
       return;
     }
     let base = root;

@@ -13,7 +13,9 @@
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { PAGE, MANIFEST, WORKER, FIXED, hashedName, nameHash } = require('./site.js');
+const {
+  PAGE, MANIFEST, WORKER, FIXED, HASHED_NAME, HOST_TIME_LIMIT_MS, hashedName, nameHash,
+} = require('./site.js');
 
 // The files that name others: only these are rewritten, so a hashed file's hash is that of
 // its bytes as they are served.
@@ -49,14 +51,18 @@ function publish(staged) {
     if (!named.has(before)) throw new Error(`${before} is staged, but neither ${NAMING.join(' nor ')} names it`);
     site[after] = staged[before];
   }
-  // The worker keeps the page (at the address it has), the manifest and every hashed file; its
-  // version follows every file of the site, itself included.
+  // The worker keeps the page (at the address it has), the manifest and every hashed file, a hashed
+  // file only when its bytes match the hash in its name (it reads the hash out of the name by
+  // HASHED_NAME, and takes the SHA-256 of the bytes as nameHash does); it waits for the host as
+  // long as HOST_TIME_LIMIT_MS says. Its version follows every file of the site, itself included.
   const files = ['./', MANIFEST, ...Object.values(renamed).sort()];
   const version = nameHash(Object.keys(site).sort()
     .map((name) => `${name} ${nameHash(site[name])}\n`).join('') + staged[WORKER]);
   site[WORKER] = Buffer.concat([
     Buffer.from(`// Written when the site was made: this version of the site and its files.\n` +
-      `const SITE = ${JSON.stringify({ version, files })};\n`),
+      `const SITE = ${JSON.stringify({
+        version, files, hashedName: HASHED_NAME.source, hostTimeLimit: HOST_TIME_LIMIT_MS,
+      })};\n`),
     staged[WORKER],
   ]);
   return site;

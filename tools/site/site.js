@@ -31,6 +31,11 @@ const HASHED_ENDING = `\\.[0-9a-f]{${HASH_LENGTH}}\\.[a-z0-9]+$`;
 // A hashed name in its parts: the name, the hash, the extension with its dot.
 const HASHED_NAME = new RegExp(`^(.+)\\.([0-9a-f]{${HASH_LENGTH}})(\\.[a-z0-9]+)$`);
 
+// How long the service worker waits for the host's answer for a file whose name stays the same
+// (the page, the manifest) before it takes its own copy, where it has one: long enough for a host
+// that answers at all, short enough that a stalled network does not stall the game.
+const HOST_TIME_LIMIT_MS = 1500;
+
 // How long browsers keep a file: a hashed one for a year, never asking again; the others are
 // asked for again every time (a 304 when nothing changed).
 const CACHE_CONTROL = {
@@ -203,6 +208,7 @@ module.exports = {
   HASH_LENGTH,
   HASHED_ENDING,
   HASHED_NAME,
+  HOST_TIME_LIMIT_MS,
   CACHE_CONTROL,
   POLICY,
   ONE_FILE_POLICY,

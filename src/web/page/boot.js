@@ -22,6 +22,7 @@ import { characterMeasure, createView, terminalLoaded, webglLikely } from './vie
  * @typedef {{
  *   load(source: Response | Uint8Array, log: (line: string) => void): Promise<LoadedGame>,
  *   KelvornExit: new (...values: any[]) => Error,
+ *   KelvornNotArrived: new (message?: string) => Error,
  * }} ModuleLoader
  */
 
@@ -46,21 +47,26 @@ const messageOf = (error) => (error instanceof Error ? error.message : String(er
 /** @type {ModuleLoader | undefined} */
 const KelvornModule = /** @type {any} */ (globalThis).KelvornModule;
 
-// Why the module did not load, in the player's words (the engine's own go to the console).
+// Why the module did not load, in the player's words (the engine's own go to the console): the
+// network or the host (it did not arrive), the engine (it refused the module: damaged, or made for
+// another page), or a fault of the page itself, told with the error's own text for a bug report.
 /** @param {ModuleLoader} loader @param {unknown} error */
 function loadFailure(loader, error) {
+  if (error instanceof loader.KelvornNotArrived) return "the game's file did not arrive. Check the connection.";
   if (error instanceof WebAssembly.CompileError) return "the game's file arrived damaged.";
   if (error instanceof WebAssembly.LinkError || error instanceof WebAssembly.RuntimeError ||
     error instanceof loader.KelvornExit) {
     return "the game's file does not fit this page.";
   }
-  return "the game's file did not arrive. Check the connection.";
+  const text = error instanceof Error ? `${error.name}: ${error.message}` : String(error);
+  return `a fault in the page itself. Please report it with this text: ${text}`;
 }
 
 // The module: inside the page where the page is one file (kelvorn.html, in base64), otherwise
-// fetched from the address the page preloads it from.
-/** @param {ModuleLoader} loader */
-async function loadModule(loader) {
+// fetched from the address the page preloads it from; `again`, a retry, fetches past the browser's
+// own cache, which may hold a copy that arrived damaged (a hashed file is kept for a year).
+/** @param {ModuleLoader} loader @param {boolean} [again] */
+async function loadModule(loader, again = false) {
   /** @param {string} line */
   const log = (line) => console.error(line);
   const inside = document.getElementById('kelvorn-module');
@@ -69,7 +75,15 @@ async function loadModule(loader) {
     return loader.load(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)), log);
   }
   const preloaded = /** @type {HTMLLinkElement} */ (document.querySelector('link[rel="preload"][type="application/wasm"]'));
-  return loader.load(await fetch(preloaded.href), log);
+  const { href } = preloaded;
+  /** @type {Response} */
+  let response;
+  try {
+    response = await fetch(href, again ? { cache: 'reload' } : {});
+  } catch (error) {
+    throw new loader.KelvornNotArrived(`${href}: ${messageOf(error)}`);
+  }
+  return loader.load(response, log);
 }
 
 // Once a game's first frame is painted, the page's other scripts hear of it (`kelvorn-shown` on
@@ -226,7 +240,7 @@ function boot() {
       scriptMissing();
       return;
     }
-    tryAgainButton.addEventListener('click', () => startWith(loadModule(loader)));
+    tryAgainButton.addEventListener('click', () => startWith(loadModule(loader, true)));
     startWith(loading);
   });
 }
