@@ -7,7 +7,7 @@ const assert = require('assert/strict');
 const {
   DESKTOP, LAPTOP, TABLET, PHONE, writesDone, elementShown, setHidden, screen, screenText, endText, waitForText,
   clickOn, tapOn, mapColumns, player, mapText, callsSince, callCount, passes, clock,
-  assertWholePlayScreen, assertStillPlaying, versionLine, assertNoErrors, endGame, onDevices,
+  assertWholePlayScreen, assertScreenShown, assertStillPlaying, versionLine, assertNoErrors, endGame, onDevices,
 } = require('./checks.js');
 
 const PASTE = (text) => `\x1b[200~${text}\x1b[201~`;
@@ -218,7 +218,7 @@ module.exports = [
 
   // After `q` `q` the end screen stays beside the offer of a new game, which Enter takes wherever
   // the keys are (on the offer, or elsewhere after a click and Tab) and so does a click or a tap on
-  // it; each new game has a new dungeon and the whole screen.
+  // it; each new game has a new dungeon and the whole screen (on a phone, its view of it).
   ...onDevices('end_and_new_game', [DESKTOP, PHONE], async ({ open, facts }, device) => {
     const where = device.name;
     const page = await open({ device });
@@ -232,7 +232,7 @@ module.exports = [
     assert.match(end, /You gained \d+ experience\. You collected \d+ gold\. You played \d+ seconds\./, `${where}: ${end}`);
     await page.press('Enter');
     await waitForText(page, 'Health');
-    await assertWholePlayScreen(page, facts);
+    await assertScreenShown(page, facts, device);
     assert.ok(!(await page.evaluate(elementShown, 'new-game')), `${where}: the offer goes with the new game`);
     assert.notEqual(await mapText(page), firstMap, `${where}: the new game has a new dungeon`);
 

@@ -7,7 +7,7 @@ const { pictureSettled } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 const {
   DESKTOP, LAPTOP, TABLET, TABLET_UPRIGHT, PHONE, writesDone, screen, waitForText, box, terminalBox, overlaps,
-  inside, mapColumns, layout, assertWholePlayScreen, assertNoErrors, assertNoScroll,
+  inside, mapColumns, layout, assertWholePlayScreen, assertScreenShown, assertNoErrors, assertNoScroll,
 } = require('./checks.js');
 
 // Run in the page before its scripts: keeps the layout (font size, spacing, line height) the page
@@ -49,8 +49,10 @@ async function assertDrawnWithoutSeams(page, { where, pixelRatio, fonts }) {
   assert.equal(drawn.pixelRatio, pixelRatio, `${where}: device pixels to a CSS pixel`);
   fonts.add(drawn.font);
   const lines = await screen(page);
+  const [picture, shown] = [await box(page, '.xterm-screen'), await terminalBox(page)];
+  const window = picture.width > shown.width + 0.5 || picture.height > shown.height + 0.5 ? shown : undefined;
   assertSeamless(decodePng(Buffer.from(await page.screenshot())), {
-    lines, terminal: await terminalBox(page), pixelRatio, mapColumns: mapColumns(lines), where,
+    lines, terminal: picture, shown: window, pixelRatio, mapColumns: mapColumns(lines), where,
   });
 }
 
@@ -143,7 +145,7 @@ module.exports = [
         try {
           await onWebglPages(where, async (openPage) => {
             const page = await settled(await openPage({ engine, device }));
-            await assertWholePlayScreen(page, facts);
+            await assertScreenShown(page, facts, device);
             await assertDrawnWithoutSeams(page, { where, pixelRatio, fonts: new Set() });
           });
         } finally {

@@ -1,11 +1,11 @@
 // The browser harness's cases of touch screens and soft keyboards: the seven buttons, taps, a held
-// arrow, the soft keyboard, a phone held upright (see cases_play.js for a case's shape).
+// arrow, the soft keyboard, a phone's view (see cases_play.js for a case's shape).
 'use strict';
 const assert = require('assert/strict');
 const {
-  TABLET, TABLET_UPRIGHT, PHONE, PHONE_UPRIGHT, screenText, waitForText, box, terminalBox, centreOf, tapOn,
-  overlaps, inside, callsSince, callCount, passes, fed, clock, assertWholePlayScreen, assertNoScroll,
-  versionLine, assertNoErrors, endGame, onDevices,
+  TABLET, TABLET_UPRIGHT, PHONE, PHONE_WITH_BARS, PHONE_UPRIGHT, screenText, waitForText, box, terminalBox, centreOf, tapOn,
+  overlaps, inside, callsSince, callCount, passes, fed, clock, assertScreenShown,
+  versionLine, assertNoErrors, endGame, onDevices, assertPhoneView, assertPlayerInView, writesDone,
 } = require('./checks.js');
 
 // The seven buttons, by their names, and the bytes the terminal sends for their keys.
@@ -23,11 +23,12 @@ const buttonBox = (page, name) => box(page, 'button', name);
 const tapButton = (page, name) => tapOn(page, 'button', name);
 
 module.exports = [
-  // Where the whole screen fits beside the buttons, they cover none of it.
-  ...onDevices('touch_buttons', [TABLET, TABLET_UPRIGHT, PHONE], async ({ open, facts }, device) => {
+  // The buttons cover none of the screen (on a phone, of its window and its words), all in reach.
+  ...onDevices('touch_buttons', [TABLET, TABLET_UPRIGHT, PHONE, PHONE_WITH_BARS, PHONE_UPRIGHT], async ({ open, facts }, device) => {
     const page = await open({ device });
     await waitForText(page, 'Health');
-    await assertWholePlayScreen(page, facts);
+    await assertScreenShown(page, facts, device);
+    const words = device.phone ? await box(page, '#reader') : null;
     const terminal = await terminalBox(page);
     for (const { name } of BUTTONS) {
       const area = await buttonBox(page, name);
@@ -35,6 +36,7 @@ module.exports = [
       assert.ok(area.width >= 44 && area.height >= 44, `${device.name}: "${name}" is ${area.width} x ${area.height}`);
       assert.ok(inside(area, { x: 0, y: 0, ...device.viewport }), `${device.name}: "${name}" at ${JSON.stringify(area)} is off the window`);
       assert.ok(!overlaps(area, terminal), `${device.name}: "${name}" covers the screen`);
+      assert.ok(!words || !overlaps(area, words), `${device.name}: "${name}" covers the words`);
     }
     await assertNoErrors(page);
     await page.close();
@@ -125,28 +127,50 @@ module.exports = [
     },
   },
 
-  // A phone held upright cannot show the whole screen: the game's size notice, a hint to turn it,
-  // no line of keys, no scroll bars; turned on its side, the whole screen, no hint, and the line
-  // with the goal alone.
+  // A phone, on its side with the browser's bars or upright, shows a window onto the map at a
+  // readable size and the game in words beside it; the window follows the player on a seeded walk
+  // of 200 taps (he never leaves it), through turns of the phone, and the end's results are words
+  // too. The game's screen stays whole: no size notice, no hint to turn.
   {
-    name: 'phone_held_upright_gets_a_hint',
+    name: 'phone_view_follows_the_player',
     needs: PHONE.needs,
     async run({ open, facts }) {
-      const page = await open({ device: PHONE_UPRIGHT });
-      await waitForText(page, 'Terminal needs');
-      const hint = await page.waitFor(() => {
-        const element = document.getElementById('turn');
-        return !element.hidden && element.textContent;
-      });
-      assert.match(hint, /turn the device.*widen the window/);
-      assert.ok(!overlaps(await box(page, '#turn'), await terminalBox(page)), 'the hint covers the notice');
-      await assertNoScroll(page, PHONE_UPRIGHT.name);
-      assert.equal(await box(page, '#keys'), null, 'the line of keys shows upright');
-      await page.setViewport(PHONE.viewport);
+      const page = await open({ device: PHONE_WITH_BARS });
       await waitForText(page, 'Health');
-      await assertWholePlayScreen(page, facts);
-      assert.equal(await box(page, '#turn'), null, 'the hint stays');
-      assert.ok(await box(page, '#goal'), 'no goal on its side');
+      const arrows = BUTTONS.filter(({ name }) => name.startsWith('Walk'));
+      let seed = 2026;
+      const nextArrow = () => {
+        seed = (seed * 1103515245 + 12345) % 2147483648;
+        return arrows[Math.floor(seed / 65536) % arrows.length].name;
+      };
+      for (const device of [PHONE_WITH_BARS, PHONE_UPRIGHT, PHONE]) {
+        await page.setViewport(device.viewport);
+        await page.waitFor((wanted) => innerWidth === wanted, device.viewport.width);
+        await page.evaluate(writesDone);
+        await assertPhoneView(page, facts, device.name);
+        assert.equal(await box(page, '#turn'), null, `${device.name}: a hint to turn`);
+        assert.ok(await box(page, '#goal'), `${device.name}: no goal`);
+        assert.ok(!(await screenText(page)).includes('Terminal needs'), `${device.name}: the size notice`);
+        for (let tap = 0; tap < (device === PHONE ? 40 : 80); tap += 1) {
+          await tapButton(page, nextArrow());
+          await page.evaluate(writesDone);
+          await assertPlayerInView(page, `${device.name}, tap ${tap}`);
+        }
+      }
+      await tapButton(page, 'Quit');
+      await tapButton(page, 'Quit');
+      const results = await page.waitFor(() => {
+        const element = document.getElementById('results');
+        return element.textContent && {
+          text: element.textContent,
+          font: parseFloat(getComputedStyle(element).fontSize),
+          box: element.getBoundingClientRect().toJSON(),
+        };
+      });
+      assert.match(results.text, /You gained \d+ experience\./, 'the results in words');
+      assert.ok(results.font >= 14 && results.box.height > 0 && inside(results.box, { x: 0, y: 0, ...PHONE.viewport }),
+        `the results at ${results.font} px, ${JSON.stringify(results.box)}`);
+      await assertNoErrors(page);
     },
   },
 ];

@@ -10,7 +10,7 @@
 //       `touch`: on a touch screen, as phones and tablets are; `setup(page.native)` runs before
 //       the page is loaded
 //   engine.lacks                   what the engine cannot express, each with the reason:
-//       { touch, wholeScreenOnAPhone, softKeyboard, pixelRatioChange, anyPixelRatio, layoutCount }
+//       { touch, softKeyboard, pixelRatioChange, anyPixelRatio, layoutCount }
 //       (see LACKS)
 //   page.press('Control+v')        a key, with modifiers joined by '+', as a player presses it
 //   page.insertText(text)          text that comes in without a key
@@ -58,9 +58,6 @@ const LACKS = {
   },
   firefox: {
     layoutCount: NO_LAYOUT_COUNT,
-    wholeScreenOnAPhone: 'the whole screen does not fit a phone on its side (844 x 390) here, where the page ' +
-      'shows the game\'s size notice: Firefox measures the smallest legible font\'s line (7 px) at 9 px, not ' +
-      'Chromium\'s 8, and the fog\'s pattern makes a 9 px line 12 px, 43 of which need 516 px',
     softKeyboard: NO_UNNAMED_KEY,
     anyPixelRatio: WHOLE_RATIOS,
   },

@@ -10,6 +10,7 @@ interface Window {
   FLOOR: any;
   // What the tests record in the page (tests/web/).
   moduleCalls: any[];
+  kelvornGame: any;
   moduleLoadHooks: any;
   releaseModule: any;
   kelvornClock: any;

@@ -83,9 +83,9 @@ function period(picture, axis, limit) {
 
 // A rectangle of cells that all show `symbol`, `columns` x `rows`, within the first `width`
 // columns (the map).
-function blockOf(lines, symbol, columns, rows, width) {
-  for (let row = 0; row + rows <= lines.length; row += 1) {
-    for (let column = 0; column + columns <= width; column += 1) {
+function blockOf(lines, symbol, columns, rows, width, cells = { column: 0, row: 0, columns: width, rows: lines.length }) {
+  for (let row = cells.row; row + rows <= cells.row + cells.rows; row += 1) {
+    for (let column = cells.column; column + columns <= Math.min(width, cells.column + cells.columns); column += 1) {
       const all = lines.slice(row, row + rows).every((line) => [...line].slice(column, column + columns).every((c) => c === symbol));
       if (all) return { row, column };
     }
@@ -95,19 +95,27 @@ function blockOf(lines, symbol, columns, rows, width) {
 
 // The play screen drawn without seams, on a picture of the page: `lines` the terminal's text,
 // `terminal` its box on the page ({ x, y, width, height } in CSS pixels), `pixelRatio` the
-// picture's pixels to a CSS pixel, `mapColumns` the map's width, `where` what a failure names.
+// picture's pixels to a CSS pixel, `mapColumns` the map's width, `where` what a failure names;
+// `shown`, where only a window onto the terminal shows (a phone's), that window's box.
 //   - A block of fog repeats by less than a cell: no cell's edge shows in it.
-//   - The panels' title lines run unbroken from cell to cell.
-//   - Every row of the panels ends at the screen's right edge.
-function assertSeamless(picture, { lines, terminal: box, pixelRatio = 1, mapColumns, where }) {
+//   - The panels' title lines run unbroken from cell to cell (where the whole screen shows).
+//   - Every row of the panels ends at the screen's right edge (the same).
+function assertSeamless(picture, { lines, terminal: box, shown, pixelRatio = 1, mapColumns, where }) {
   const terminal = Object.fromEntries(['x', 'y', 'width', 'height'].map((side) => [side, box[side] * pixelRatio]));
   const columns = [...lines[0]].length;
   const cell = { width: terminal.width / columns, height: terminal.height / lines.length };
   const cells = (column, row, across, down) => crop(picture, {
     x: terminal.x + column * cell.width, y: terminal.y + row * cell.height, width: across * cell.width, height: down * cell.height,
   });
+  // The cells that show whole.
+  const first = shown && { column: Math.ceil((shown.x - box.x) / (box.width / columns) - 1e-6), row: Math.ceil((shown.y - box.y) / (box.height / lines.length) - 1e-6) };
+  const visible = shown && {
+    ...first,
+    columns: Math.floor((shown.x + shown.width - box.x) / (box.width / columns) + 1e-6) - first.column,
+    rows: Math.floor((shown.y + shown.height - box.y) / (box.height / lines.length) + 1e-6) - first.row,
+  };
 
-  const fog = blockOf(lines, '▒', 6, 4, mapColumns);
+  const fog = blockOf(lines, '▒', 6, 4, mapColumns, visible);
   assert.ok(fog, `${where}: no block of fog on the map`);
   const fogPicture = cells(fog.column, fog.row, 6, 4);
   const across = period(fogPicture, 'x', cell.width);
@@ -117,6 +125,7 @@ function assertSeamless(picture, { lines, terminal: box, pixelRatio = 1, mapColu
   assert.ok(!sameColour(fogPicture.at(0, 0), fogPicture.at(1, 0)) || !sameColour(fogPicture.at(0, 0), fogPicture.at(0, 1)),
     `${where}: the fog shows no pattern`);
 
+  if (shown) return;
   for (const row of [0, lines.findIndex((line) => line.includes('─ messages ─'))]) {
     const column = [...lines[row]].indexOf('─', mapColumns);
     const line = cells(column, row, 4, 1);

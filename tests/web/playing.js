@@ -94,6 +94,8 @@ function hookModuleLoad() {
 function logModuleCalls() {
   window.moduleLoadHooks.push(async (load, ...values) => {
     const game = await load(...values);
+    // The game the page plays, for what the tests ask of it (its words).
+    window.kelvornGame = game;
     window.moduleCalls = [];
     for (const name of ['start', 'resize', 'feed', 'step', 'deadline', 'over', 'render']) {
       const call = game[name].bind(game);

@@ -33,7 +33,9 @@ export function createStage({ screen, charSize }) {
   const controls = byId('controls');
   const keysLine = byId('keys');
   const turnHint = byId('turn');
-  // The line of keys never changes: its size is measured once, while the stage holds nothing else.
+  // The line of keys never changes: its size is measured once, while the stage holds nothing else
+  // (on a touch screen with the buttons, where it gives the goal alone).
+  if (!controls.hidden) document.body.dataset.controls = ARRANGEMENTS[0];
   const keysLineSize = { width: keysLine.scrollWidth, height: outerHeight(keysLine) };
   // One character measured, at the largest size (where a pixel of rounding weighs least).
   const estimate = scaledCharacter(charSize(LARGEST_FONT), LARGEST_FONT);
