@@ -8,7 +8,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  DESKTOP, TABLET, TABLET_UPRIGHT, PHONE, terminalBox, screen, waitForText, endText, mapColumns, callsSince, callCount, passes, fed,
+  DESKTOP, TABLET, TABLET_UPRIGHT, PHONE, PHONE_WITH_BARS, PHONE_UPRIGHT, terminalBox, screen, waitForText, endText, mapColumns, callsSince, callCount, passes, fed,
   clock, versionLine, endGame, onDevices, assertNoErrors, elementShown,
 } = require('./checks.js');
 const { textShown } = require('./playing.js');
@@ -265,8 +265,8 @@ module.exports = [
   },
 
   // axe-core finds nothing while the game plays and on the end screen with the offer of a new game,
-  // nor where the touch buttons show.
-  ...onDevices('axe_finds_nothing', [DESKTOP, TABLET], async ({ open, webBuild }, device) => {
+  // nor where the touch buttons show, nor in a phone's view with the game in words beside it.
+  ...onDevices('axe_finds_nothing', [DESKTOP, TABLET, PHONE_WITH_BARS, PHONE_UPRIGHT], async ({ open, webBuild }, device) => {
     const page = await open({ device });
     await waitForText(page, 'Health');
     await page.press('v');

@@ -33,6 +33,7 @@ export function createStage({ screen, charSize }) {
   const controls = byId('controls');
   const keysLine = byId('keys');
   const turnHint = byId('turn');
+  const words = byId('reader');
   // The line of keys never changes: its size is measured once, while the stage holds nothing else
   // (on a touch screen with the buttons, where it gives the goal alone).
   if (!controls.hidden) document.body.dataset.controls = ARRANGEMENTS[0];
@@ -103,6 +104,15 @@ export function createStage({ screen, charSize }) {
     return grid;
   }
 
+  // The phone's view on or off: the game in words shows beside the window, and where it is
+  // longer than its room the keyboard can scroll it too.
+  /** @param {boolean} on */
+  function showWindow(on) {
+    if (on) document.body.dataset.view = 'window';
+    else delete document.body.dataset.view;
+    words.tabIndex = on ? 0 : -1;
+  }
+
   // A phone whose whole screen would be drawn smaller than the window's font.
   /** @param {Layout} layout */
   const wantsWindow = (layout) => !controls.hidden && layout.fontSize < WINDOW_FONT &&
@@ -114,7 +124,7 @@ export function createStage({ screen, charSize }) {
   // the buttons.
   /** @param {View} view @returns {Grid} */
   function fitWindow(view) {
-    document.body.dataset.view = 'window';
+    showWindow(true);
     document.body.dataset.controls = window.innerWidth > window.innerHeight ? 'beside' : 'cross';
     turnHint.hidden = true;
     keysLine.hidden = false;
@@ -149,7 +159,7 @@ export function createStage({ screen, charSize }) {
      * @returns {Grid} the terminal's size, in cells
      */
     fit(view) {
-      delete document.body.dataset.view;
+      showWindow(false);
       const { layout, room } = plan(view.webgl);
       if (wantsWindow(layout)) return fitWindow(view);
       view.showPart(null);
