@@ -79,19 +79,27 @@ foreach(file kelvorn.css manifest.webmanifest)
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file} ${palette}
     VERBATIM)
 endforeach()
+# The plain scripts minified by esbuild (their top-level names stay: other scripts use them), the
+# page as it is.
+set(esbuild ${npm_dir}/node_modules/.bin/esbuild)
 foreach(file ${page_files})
   list(APPEND staged ${stage}/${file})
+  if(file MATCHES "\\.js$")
+    set(make_it ${esbuild} ${CMAKE_CURRENT_LIST_DIR}/${file} --minify --legal-comments=none
+                --log-level=warning --outfile=${stage}/${file})
+  else()
+    set(make_it ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${file} ${stage}/${file})
+  endif()
   add_custom_command(
     OUTPUT ${stage}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${file} ${stage}/${file}
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file}
+    COMMAND ${make_it}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file} ${npm_stamp}
     VERBATIM)
 endforeach()
 
 # Scripts joined from ES modules by esbuild into one plain script each, strict and minified:
 #   kelvorn_script(OUTPUT ENTRY DEPENDS...)
 # The packages they import come from the build's node_modules.
-set(esbuild ${npm_dir}/node_modules/.bin/esbuild)
 function(kelvorn_script output entry)
   add_custom_command(
     OUTPUT ${output}
