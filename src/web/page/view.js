@@ -25,9 +25,12 @@ export function terminalLoaded() {
   return typeof xtermTerminal() === 'function';
 }
 
-/** Whether the WebGL renderer's script is there: a terminal will most likely draw with it. */
+/**
+ * Whether a terminal will most likely draw with WebGL: the renderer's script is there, and the
+ * browser knows WebGL 2 (one that has it switched off may still know it: the renderer finds out).
+ */
 export function webglLikely() {
-  return typeof xtermWebgl() === 'function';
+  return typeof xtermWebgl() === 'function' && typeof WebGL2RenderingContext !== 'undefined';
 }
 
 /**
