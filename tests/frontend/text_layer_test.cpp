@@ -199,9 +199,10 @@ TEST(TextLayerTest, TheJsonPlacesTheMapViewAndThePlayerOnTheScreen) {
         const std::string json = to_json(session, c.screen);
         const std::string wanted =
             ",\"map\":{\"column\":" + std::to_string(c.left) + ",\"row\":" + std::to_string(c.top) +
-            ",\"columns\":73,\"rows\":43},\"player\":{\"column\":" +
-            std::to_string(c.left + at.x) + ",\"row\":" + std::to_string(c.top + at.y) + "}}";
-        EXPECT_NE(json.find(wanted), std::string::npos) << c.screen.width << " x " << c.screen.height << ": " << json;
+            ",\"columns\":73,\"rows\":43},\"player\":{\"column\":" + std::to_string(c.left + at.x) +
+            ",\"row\":" + std::to_string(c.top + at.y) + "}}";
+        EXPECT_NE(json.find(wanted), std::string::npos)
+            << c.screen.width << " x " << c.screen.height << ": " << json;
     }
 }
 
