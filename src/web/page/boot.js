@@ -182,7 +182,6 @@ function boot() {
     if (!spacing.whole) stage.fit(shownView);
     const reader = createReader(() => game.words());
     const follower = createFollower({ view: shownView, whereabouts: () => game.words() });
-    follower.follow();
     const gameRunner = createRunner({
       game,
       view: shownView,

@@ -115,11 +115,6 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
   /** @type {{ grid: Grid, cell: Size } | null} */
   let shownPart = null;
   const terminalElement = () => /** @type {HTMLElement} */ (terminal.element);
-  /** @returns {Size} */
-  const cellOf = () => {
-    const box = /** @type {HTMLElement} */ (element.querySelector('.xterm-screen')).getBoundingClientRect();
-    return { width: box.width / terminal.cols, height: box.height / terminal.rows };
-  };
 
   return {
     /** Whether the WebGL renderer draws. */
@@ -145,7 +140,8 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
 
     /** The cell the terminal draws, measured on the page. @returns {Size} */
     get cell() {
-      return cellOf();
+      const box = /** @type {HTMLElement} */ (element.querySelector('.xterm-screen')).getBoundingClientRect();
+      return { width: box.width / terminal.cols, height: box.height / terminal.rows };
     },
 
     /**
