@@ -127,6 +127,30 @@ module.exports = [
     },
   },
 
+  // Upright, the game in words sits under the window in a room of its own, whatever they say: a
+  // fit made while they were still empty leaves the window where it is once the messages come.
+  {
+    name: 'phone_window_keeps_its_room_as_the_words_grow',
+    needs: PHONE.needs,
+    async run({ open, facts }) {
+      const page = await open({ device: PHONE_UPRIGHT });
+      await waitForText(page, 'Health');
+      await page.evaluate(writesDone);
+      const shown = async () => ({ window: await terminalBox(page), words: await box(page, '#reader') });
+      const before = await shown();
+      await page.evaluate(() => {
+        for (const id of ['log', 'around']) document.getElementById(id).replaceChildren();
+        window.dispatchEvent(new Event('resize'));
+        return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      });
+      for (let tap = 0; tap < 12; tap += 1) await tapButton(page, 'Show the version');
+      await page.evaluate(writesDone);
+      assert.deepEqual(await shown(), before, 'the window or the words moved');
+      await assertPhoneView(page, facts, PHONE_UPRIGHT.name);
+      await assertNoErrors(page);
+    },
+  },
+
   // A phone, on its side with the browser's bars or upright, shows a window onto the map at a
   // readable size and the game in words beside it; the window follows the player on a seeded walk
   // of 200 taps (he never leaves it), through turns of the phone, and the end's results are words
