@@ -8,7 +8,7 @@ import { createView } from '../../src/web/page/view.js';
 const { frame, screen, modes, fontFamilies, layout } = /** @type {any} */ (window).FLOOR;
 const element = document.getElementById('screen');
 if (!element) throw new Error('the floor page has no #screen');
-const view = createView(element, { screen, fontFamilies, spacing: layout });
+const view = createView(element, { screen, fontFamilies, spacingFor: () => layout });
 view.write(modes);
 view.focus();
 view.write(Uint8Array.from(atob(frame), (c) => c.charCodeAt(0)));

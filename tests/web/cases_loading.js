@@ -7,8 +7,10 @@ const fs = require('fs');
 const path = require('path');
 const { pathToFileURL } = require('url');
 const { CACHE_CONTROL } = require('../../tools/site/site.js');
-const { brokenModules, ENGINE_WORDS, holdModule } = require('./playing.js');
-const { DESKTOP, waitForText, box, clickOn, clock, assertWholePlayScreen, versionLine, assertNoErrors } = require('./checks.js');
+const { brokenModules, ENGINE_WORDS, holdModule, withoutWebgl } = require('./playing.js');
+const {
+  DESKTOP, waitForText, box, clickOn, clock, layout, recordOpeningLayout, assertWholePlayScreen, versionLine, assertNoErrors,
+} = require('./checks.js');
 
 const THE_MODULE = /\.wasm$/;
 
@@ -43,14 +45,6 @@ class Until extends RegExp {
     if (matches) this.asked += 1;
     return !this.mended && matches;
   }
-}
-
-// Run in the page before its scripts: a browser without WebGL.
-function withoutWebgl() {
-  const getContext = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (kind, ...options) {
-    return kind.startsWith('webgl') ? null : getContext.call(this, kind, ...options);
-  };
 }
 
 // The sentence the page shows in place of the game, once it shows one.
@@ -147,9 +141,13 @@ module.exports = [
   {
     name: 'draws_without_webgl',
     async run({ open, facts, onWebglPages }) {
-      const page = await open({ prelude: [[withoutWebgl]] });
+      const page = await open({ prelude: [[withoutWebgl], [recordOpeningLayout]] });
       await waitForText(page, 'Health');
       assert.equal(await domRows(page), 1, 'the DOM renderer draws');
+      // The terminal learnt it as it opened, and took the DOM renderer's font there: nothing was
+      // drawn at another.
+      const [opened, drawn] = [await page.evaluate(() => window.openingLayout), await layout(page)];
+      assert.deepEqual(opened, drawn, `opened at ${opened}, drew its first frame at ${drawn} (size, spacing, line height)`);
       await page.press('v');
       await waitForText(page, versionLine(facts));
       await assertNoErrors(page);

@@ -7,26 +7,8 @@ const { pictureSettled } = require('./playing.js');
 const { decodePng, assertSeamless } = require('./picture.js');
 const {
   DESKTOP, LAPTOP, TABLET, TABLET_UPRIGHT, PHONE, writesDone, screen, waitForText, box, terminalBox, overlaps,
-  inside, mapColumns, layout, assertWholePlayScreen, assertScreenShown, assertNoErrors, assertNoScroll,
+  inside, mapColumns, layout, recordOpeningLayout, assertWholePlayScreen, assertScreenShown, assertNoErrors, assertNoScroll,
 } = require('./checks.js');
-
-// Run in the page before its scripts: keeps the layout (font size, spacing, line height) the page
-// makes its terminal with, in window.firstLayout.
-function recordFirstLayout() {
-  let terminalClass;
-  Object.defineProperty(window, 'Terminal', {
-    configurable: true,
-    get: () => terminalClass,
-    set(value) {
-      terminalClass = class extends value {
-        constructor(options) {
-          super(options);
-          window.firstLayout = [options.fontSize, options.letterSpacing, options.lineHeight];
-        }
-      };
-    },
-  });
-}
 
 const sized = (width, height) => ({ name: `${width} x ${height}`, viewport: { width, height } });
 
@@ -93,9 +75,9 @@ module.exports = [
     async run({ facts, onWebglPages }) {
       for (const device of [DESKTOP, LAPTOP, sized(1000, 700)]) {
         await onWebglPages(device.name, async (openPage) => {
-          const page = await settled(await openPage({ device, prelude: [[recordFirstLayout]] }));
-          const [first, fitted] = [await page.evaluate(() => window.firstLayout), await layout(page)];
-          assert.deepEqual(fitted, first, `${device.name}: made at ${first}, fitted at ${fitted} (size, spacing, line height)`);
+          const page = await settled(await openPage({ device, prelude: [[recordOpeningLayout]] }));
+          const [first, fitted] = [await page.evaluate(() => window.openingLayout), await layout(page)];
+          assert.deepEqual(fitted, first, `${device.name}: opened at ${first}, fitted at ${fitted} (size, spacing, line height)`);
           await assertWholePlayScreen(page, facts);
         });
       }

@@ -26,6 +26,26 @@ function writesDone() {
   return new Promise((done) => window.kelvornTerminal.write('', () => done(true)));
 }
 
+// Run before the page's scripts: keeps the layout (font size, spacing, line height) the terminal
+// has once it is open, with its renderer chosen and before it draws anything, in
+// window.openingLayout.
+function recordOpeningLayout() {
+  let terminalClass;
+  Object.defineProperty(window, 'Terminal', {
+    configurable: true,
+    get: () => terminalClass,
+    set(value) {
+      terminalClass = class extends value {
+        open(element) {
+          super.open(element);
+          const { fontSize, letterSpacing, lineHeight } = this.options;
+          window.openingLayout = [fontSize, letterSpacing, lineHeight];
+        }
+      };
+    },
+  });
+}
+
 function elementShown(id) {
   const element = document.getElementById(id);
   return Boolean(element) && !element.closest('[hidden]') && element.getBoundingClientRect().width > 0;
@@ -302,7 +322,7 @@ function onDevices(name, devices, run) {
 module.exports = {
   DESKTOP, LAPTOP, TABLET, TABLET_UPRIGHT, PHONE, PHONE_WITH_BARS, PHONE_UPRIGHT, assertScreenShown, assertPhoneView,
   assertPlayerInView, playerShown,
-  writesDone, elementShown, setHidden,
+  writesDone, elementShown, setHidden, recordOpeningLayout,
   screen, screenText, endText, waitForText, box, terminalBox, centre, centreOf, clickOn, tapOn, overlaps, inside,
   mapColumns, player, mapText, layout, callsSince, callCount, passes, fed, clock,
   assertWholePlayScreen, assertNoScroll, assertStillPlaying, versionLine, assertNoErrors, endGame, onDevices,

@@ -21,7 +21,7 @@ const {
   PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, HOST_TIME_LIMIT_MS, CACHE_CONTROL,
   BUDGET, HEADERS, ONE_FILE_POLICY, nameHash, contentType, siteFiles, policyText, scriptHashSource,
 } = require('../../tools/site/site.js');
-const { builtSite, launch, plays, textShown } = require('./playing.js');
+const { builtSite, launch, plays, textShown, withoutWebgl } = require('./playing.js');
 const engines = require('./engines.js');
 
 const [webBuild, caseName] = process.argv.slice(2);
@@ -208,14 +208,6 @@ async function assertPolicyHolds(page, where) {
     `${where}: the violations after a planted script`);
   assert.equal(await page.evaluate(() => /** @type {any} */ (window).plantedScriptRan), undefined,
     `${where}: the planted script ran`);
-}
-
-// Run in the page before its scripts: no WebGL, so that xterm.js's DOM renderer draws.
-function withoutWebgl() {
-  const getContext = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = /** @type {any} */ (function (kind, ...options) {
-    return kind.startsWith('webgl') ? null : getContext.call(this, kind, ...options);
-  });
 }
 
 // The server block the README shows a host, with the test's address, site and configuration.

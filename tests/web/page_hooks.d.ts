@@ -19,7 +19,7 @@ interface Window {
   pageErrors: string[];
   prevented: any;
   handedOver: string[];
-  firstLayout: any;
+  openingLayout: any;
   handledSize: any;
   toldAround: Element | null;
   axe: any;

@@ -238,7 +238,17 @@ async function playsAt(browser, url) {
   return asked;
 }
 
+// Run in the page before its scripts: a browser that knows WebGL 2 yet turns it down (a blocked
+// graphics driver, WebGL switched off), so that xterm.js's DOM renderer draws.
+function withoutWebgl() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = /** @type {any} */ (function (kind, ...options) {
+    return kind.startsWith('webgl') ? null : getContext.call(this, kind, ...options);
+  });
+}
+
 module.exports = {
   brokenModules, ENGINE_WORDS, hookModuleLoad, logModuleCalls, holdModule, watchPicture, pictureSettled,
   terminalLines, textShown, siteOrSkip, builtSite, CHROMIUM, launch, clockPrelude, gameFacts, waitForText, plays, playsAt,
+  withoutWebgl,
 };

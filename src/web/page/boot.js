@@ -11,7 +11,7 @@ import { createReader } from './reader.js';
 import { createRunner } from './runner.js';
 import { createStage } from './stage.js';
 import { setUpTouch } from './touch.js';
-import { characterMeasure, createView, terminalLoaded, webglLikely } from './view.js';
+import { characterMeasure, createView, terminalLoaded } from './view.js';
 
 /** @typedef {import('./runner.js').Game} Game */
 /** @typedef {Game & import('./keyboard.js').Keys & {
@@ -165,21 +165,22 @@ function boot() {
   function setUp(game) {
     document.documentElement.style.setProperty('--fonts', game.fontFamilies);
     const stage = createStage({ screen: game.screen, charSize: characterMeasure(game.fontFamilies) });
-    // The terminal starts at the font it will fit at with the renderer it will most likely have:
-    // each change of font size costs the renderer a new set of glyphs. Where it shows the whole
+    // The terminal starts at the font it will fit at with its renderer (where WebGL is turned
+    // down as the terminal opens, the view asks again, before anything is drawn): each later
+    // change of font size costs the renderer a new set of glyphs. Where it shows the whole
     // screen, the first frame goes out before anything is measured on the terminal (which lays
     // out the page again); the fit is checked once it shows.
-    let spacing = stage.likelyLayout(webglLikely());
+    /** @type {ReturnType<typeof stage.likelyLayout> | undefined} */
+    let likely;
     const refit = guarded(() => runner?.refit());
     const shownView = createView(screenElement, {
-      screen: game.screen, fontFamilies: game.fontFamilies, spacing, onRendererChange: refit,
+      screen: game.screen,
+      fontFamilies: game.fontFamilies,
+      spacingFor: (webgl) => (likely = stage.likelyLayout(webgl)),
+      onRendererChange: refit,
     });
     view = shownView;
-    if (shownView.webgl !== webglLikely()) {
-      spacing = stage.likelyLayout(shownView.webgl);
-      shownView.setSpacing(spacing);
-    }
-    if (!spacing.whole) stage.fit(shownView);
+    if (!likely?.whole) stage.fit(shownView);
     const reader = createReader(() => game.words());
     const follower = createFollower({ view: shownView, whereabouts: () => game.words() });
     const gameRunner = createRunner({

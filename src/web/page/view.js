@@ -98,20 +98,33 @@ export function characterMeasure(fontFamilies) {
 }
 
 /**
- * A terminal in `element`, set up for the game's screen at a font size and spacing. It draws
- * with WebGL where it can; `onRendererChange` is called when it has to go on without.
+ * A terminal in `element`, set up for the game's screen at the font size and spacing
+ * `spacingFor(webgl)` gives for its renderer. It draws with WebGL where it can; a browser that
+ * turns WebGL down as the terminal opens gets the other renderer's spacing before anything is
+ * drawn; `onRendererChange` is called when it has to go on without WebGL later.
  * @param {HTMLElement} element
- * @param {{ screen: Grid, fontFamilies: string, spacing: Spacing, onRendererChange?: () => void }} setting
+ * @param {{ screen: Grid, fontFamilies: string, spacingFor: (webgl: boolean) => Spacing,
+ *   onRendererChange?: () => void }} setting
  */
-export function createView(element, { screen, fontFamilies, spacing, onRendererChange = () => {} }) {
+export function createView(element, { screen, fontFamilies, spacingFor, onRendererChange = () => {} }) {
   const Terminal = xtermTerminal();
   if (!Terminal) throw new Error('the terminal emulator is missing');
-  const terminal = new Terminal(terminalOptions({ screen, fontFamilies, spacing }));
+  const terminal = new Terminal(terminalOptions({ screen, fontFamilies, spacing: spacingFor(webglLikely()) }));
   // The page's terminal, for measurements.
   /** @type {any} */ (window).kelvornTerminal = terminal;
+  /** @param {Spacing} next */
+  const setSpacing = ({ fontSize, letterSpacing, lineHeight }) => {
+    const { options } = terminal;
+    if (options.letterSpacing !== letterSpacing) options.letterSpacing = letterSpacing;
+    if (options.lineHeight !== lineHeight) options.lineHeight = lineHeight;
+    if (options.fontSize !== fontSize) options.fontSize = fontSize;
+  };
+  const webgl = useWebgl(terminal, {
+    refused: () => setSpacing(spacingFor(false)),
+    lost: () => onRendererChange(),
+  });
   terminal.open(element);
   neverSelect(element);
-  const webgl = useWebgl(terminal, () => onRendererChange());
   /** @type {{ grid: Grid, cell: Size } | null} */
   let shownPart = null;
   const terminalElement = () => /** @type {HTMLElement} */ (terminal.element);
@@ -127,16 +140,8 @@ export function createView(element, { screen, fontFamilies, spacing, onRendererC
       return { columns: terminal.cols, rows: terminal.rows };
     },
 
-    /**
-     * Draws at a font size and spacing.
-     * @param {Spacing} next
-     */
-    setSpacing({ fontSize, letterSpacing, lineHeight }) {
-      const { options } = terminal;
-      if (options.letterSpacing !== letterSpacing) options.letterSpacing = letterSpacing;
-      if (options.lineHeight !== lineHeight) options.lineHeight = lineHeight;
-      if (options.fontSize !== fontSize) options.fontSize = fontSize;
-    },
+    /** Draws at a font size and spacing. */
+    setSpacing,
 
     /** The cell the terminal draws, measured on the page. @returns {Size} */
     get cell() {
@@ -230,25 +235,31 @@ function neverSelect(element) {
 
 /**
  * The WebGL renderer draws the block, box and shade characters itself, cell to cell; where WebGL
- * is missing, or its context is lost, the terminal's DOM renderer draws them from the font.
- * @param {Terminal} terminal @param {() => void} lost
+ * is missing, or its context is lost, the terminal's DOM renderer draws them from the font. The
+ * renderer is tried as the terminal opens (its `onWillOpen`, which the WebGL renderer itself waits
+ * for), before the DOM renderer would be made: there `refused()` can change the font at no cost,
+ * with nothing laid out or drawn yet. `lost()` is called when the context is lost later.
+ * @param {Terminal} terminal @param {{ refused: () => void, lost: () => void }} on
  */
-function useWebgl(terminal, lost) {
+function useWebgl(terminal, { refused, lost }) {
   const state = { drawing: false };
   const WebglAddon = xtermWebgl();
   if (!WebglAddon) return state;
-  try {
-    const webgl = new WebglAddon();
-    webgl.onContextLoss(() => {
-      webgl.dispose();
-      state.drawing = false;
-      lost();
-    });
-    terminal.loadAddon(webgl);
-    state.drawing = true;
-  } catch (error) {
-    console.warn(`The terminal draws without WebGL: ${error instanceof Error ? error.message : error}`);
-  }
+  /** @type {{ onWillOpen: (listener: () => void) => unknown }} */ (/** @type {any} */ (terminal)._core).onWillOpen(() => {
+    try {
+      const webgl = new WebglAddon();
+      webgl.onContextLoss(() => {
+        webgl.dispose();
+        state.drawing = false;
+        lost();
+      });
+      terminal.loadAddon(webgl);
+      state.drawing = true;
+    } catch (error) {
+      console.warn(`The terminal draws without WebGL: ${error instanceof Error ? error.message : error}`);
+      refused();
+    }
+  });
   return state;
 }
 
