@@ -65,18 +65,9 @@ add_custom_command(
   COMMENT "Installing the pinned npm packages (npm ci)"
   VERBATIM)
 
-set(page_scripts kelvorn_module.js offline.js service-worker.js)
-set(staged ${stage}/index.html ${stage}/kelvorn.wasm ${stage}/kelvorn.js ${stage}/xterm.js
-           ${stage}/xterm-webgl.js ${stage}/xterm.css)
-# The page, with the module's facts that it needs before the module arrives (its screen and its
-# fonts): tools/site/page_facts.js asks the module.
-add_custom_command(
-  OUTPUT ${stage}/index.html
-  COMMAND ${KELVORN_NODE} ${tools}/page_facts.js ${CMAKE_CURRENT_LIST_DIR}/index.html ${module}
-          ${stage}/index.html
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/index.html ${tools}/page_facts.js ${CMAKE_CURRENT_LIST_DIR}/kelvorn_module.js
-          ${module}
-  VERBATIM)
+set(page_files index.html kelvorn_module.js offline.js service-worker.js)
+set(staged ${stage}/kelvorn.wasm ${stage}/kelvorn.js ${stage}/xterm.js ${stage}/xterm-webgl.js
+           ${stage}/xterm.css)
 # The stylesheet and the manifest take their colours from the palette: tools/site/palette.js
 # writes them into the stage.
 set(palette ${CMAKE_CURRENT_LIST_DIR}/palette.json ${tools}/palette.js)
@@ -88,14 +79,20 @@ foreach(file kelvorn.css manifest.webmanifest)
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file} ${palette}
     VERBATIM)
 endforeach()
-# The plain scripts minified by esbuild (their top-level names stay: other scripts use them).
+# The plain scripts minified by esbuild (their top-level names stay: other scripts use them), the
+# page as it is.
 set(esbuild ${npm_dir}/node_modules/.bin/esbuild)
-foreach(file ${page_scripts})
+foreach(file ${page_files})
   list(APPEND staged ${stage}/${file})
+  if(file MATCHES "\\.js$")
+    set(make_it ${esbuild} ${CMAKE_CURRENT_LIST_DIR}/${file} --minify --legal-comments=none
+                --log-level=warning --outfile=${stage}/${file})
+  else()
+    set(make_it ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${file} ${stage}/${file})
+  endif()
   add_custom_command(
     OUTPUT ${stage}/${file}
-    COMMAND ${esbuild} ${CMAKE_CURRENT_LIST_DIR}/${file} --minify --legal-comments=none
-            --log-level=warning --outfile=${stage}/${file}
+    COMMAND ${make_it}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file} ${npm_stamp}
     VERBATIM)
 endforeach()

@@ -71,8 +71,7 @@ module.exports = [
   // "Loading…" from the first paint until the first frame; a module that does not load is told in
   // the player's words, none of the engine's, the network's or the host's failures apart from the
   // engine's refusal, with a way to try again that plays; a fault of the page itself is told as
-  // one, in the error's own words; a page and a module of two builds are told as a module that
-  // does not fit; a browser without WebAssembly is told so.
+  // one, in the error's own words; a browser without WebAssembly is told so.
   {
     name: 'loading_and_a_module_that_does_not_load',
     async run({ open, webBuild }) {
@@ -110,16 +109,6 @@ module.exports = [
       assert.doesNotMatch(told, /did not arrive|damaged|does not fit/, told);
       assert.ok(await box(fault, '#try-again'), 'a fault of the page: no way to try again');
       await fault.close();
-
-      // A page and a module of two builds: the page was made for another screen than the
-      // module's (the build writes the module's screen and fonts into the page).
-      const built = fs.readFileSync(path.join(webBuild, 'site', 'index.html'), 'utf8');
-      assert.match(built, / data-columns="\d+"/, 'the page holds the module\'s screen');
-      const otherBuild = await open({ replace: [{
-        file: /^\/(index\.html)?$/, status: 200, type: 'text/html', body: built.replace(/ data-columns="\d+"/, ' data-columns="100"'),
-      }] });
-      assert.equal(await message(otherBuild), "Kelvorn could not be loaded: the game's file does not fit this page.");
-      await otherBuild.close();
 
       const none = await open({ prelude: [[() => { delete window.WebAssembly; }]] });
       assert.match(await message(none), /needs WebAssembly/);

@@ -1,11 +1,9 @@
 // The page's start: it checks that the browser can run the game and that the page's scripts are
 // all there, loads the game's module (fetched and compiled while the terminal emulator's script
-// loads: this script runs first), sets up the stage and the terminal while the module compiles,
-// then the keys and the buttons around a first game once it is there. What cannot load is said in
-// the player's words, with a way to try again; a game that fails says so and stops. The rules, the
-// screens and their size, the key table, the terminal modes of a run, the fonts and the cleaning
-// of the name are all the module's (the screen's size and the fonts reach the page through the
-// build, which asks the module: page_facts.js).
+// loads: this script runs first), then sets up the terminal, the stage, the keys and the buttons
+// around a first game. What cannot load is said in the player's words, with a way to try again;
+// a game that fails says so and stops. The rules, the screens and their size, the key table, the
+// terminal modes of a run, the fonts and the cleaning of the name are all the module's.
 import { byId } from './dom.js';
 import { setUpKeyboard } from './keyboard.js';
 import { createFollower } from './phone.js';
@@ -57,7 +55,7 @@ function loadFailure(loader, error) {
   if (error instanceof loader.KelvornNotArrived) return "the game's file did not arrive. Check the connection.";
   if (error instanceof WebAssembly.CompileError) return "the game's file arrived damaged.";
   if (error instanceof WebAssembly.LinkError || error instanceof WebAssembly.RuntimeError ||
-    error instanceof loader.KelvornExit || error instanceof NotThisPage) {
+    error instanceof loader.KelvornExit) {
     return "the game's file does not fit this page.";
   }
   const text = error instanceof Error ? `${error.name}: ${error.message}` : String(error);
@@ -67,40 +65,25 @@ function loadFailure(loader, error) {
 // The module: inside the page where the page is one file (kelvorn.html, in base64), otherwise
 // fetched from the address the page preloads it from; `again`, a retry, fetches past the browser's
 // own cache, which may hold a copy that arrived damaged (a hashed file is kept for a year).
-// `compiling` settles once the engine has begun to compile the module, or once it cannot (the
-// module did not arrive): the page sets itself up from then on, while the engine compiles.
 /** @param {ModuleLoader} loader @param {boolean} [again] */
-function loadModule(loader, again = false) {
-  /** @type {() => void} */
-  let begun = () => {};
-  const compiling = new Promise((resolve) => {
-    begun = () => resolve(undefined);
-  });
-  /** @param {Response | Uint8Array} source */
-  const compile = (source) => {
-    const loaded = loader.load(source, (line) => console.error(line));
-    begun();
-    return loaded;
-  };
-  const game = (async () => {
-    const inside = document.getElementById('kelvorn-module');
-    if (inside) {
-      const base64 = (inside.textContent ?? '').trim();
-      return compile(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-    }
-    const preloaded = /** @type {HTMLLinkElement} */ (document.querySelector('link[rel="preload"][type="application/wasm"]'));
-    const { href } = preloaded;
-    /** @type {Response} */
-    let response;
-    try {
-      response = await fetch(href, again ? { cache: 'reload' } : {});
-    } catch (error) {
-      throw new loader.KelvornNotArrived(`${href}: ${messageOf(error)}`);
-    }
-    return compile(response);
-  })();
-  game.finally(begun).catch(() => {});
-  return { game, compiling };
+async function loadModule(loader, again = false) {
+  /** @param {string} line */
+  const log = (line) => console.error(line);
+  const inside = document.getElementById('kelvorn-module');
+  if (inside) {
+    const base64 = (inside.textContent ?? '').trim();
+    return loader.load(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)), log);
+  }
+  const preloaded = /** @type {HTMLLinkElement} */ (document.querySelector('link[rel="preload"][type="application/wasm"]'));
+  const { href } = preloaded;
+  /** @type {Response} */
+  let response;
+  try {
+    response = await fetch(href, again ? { cache: 'reload' } : {});
+  } catch (error) {
+    throw new loader.KelvornNotArrived(`${href}: ${messageOf(error)}`);
+  }
+  return loader.load(response, log);
 }
 
 // Once a game's first frame is painted, the page's other scripts hear of it (`kelvorn-shown` on
@@ -132,32 +115,6 @@ function refitWhenPixelRatioChanges(refit) {
     refit();
     refitWhenPixelRatioChanges(refit);
   }, { once: true });
-}
-
-/**
- * The module's facts that the page needs before the module arrives, which the build wrote on the
- * screen's element: the screen the game is drawn for and the fonts the terminal draws in.
- * @typedef {{ screen: import('./fit.js').Grid, fontFamilies: string }} PageFacts
- * @returns {PageFacts}
- */
-function pageFacts() {
-  const { columns, rows, fonts } = screenElement.dataset;
-  const screen = { columns: Number(columns), rows: Number(rows) };
-  if (!(screen.columns > 0 && screen.rows > 0 && fonts)) throw new Error("the page lacks its module's screen and fonts");
-  return { screen, fontFamilies: fonts };
-}
-
-// A module that says of its screen and fonts what the page was built with, or a page and a module
-// of different builds.
-class NotThisPage extends Error {}
-
-/** @param {LoadedGame} game @param {PageFacts} facts @returns {LoadedGame} */
-function checkFacts(game, { screen, fontFamilies }) {
-  if (game.screen.columns !== screen.columns || game.screen.rows !== screen.rows || game.fontFamilies !== fontFamilies) {
-    throw new NotThisPage(`the module draws ${game.screen.columns} x ${game.screen.rows} in ${game.fontFamilies}, ` +
-      `the page was built for ${screen.columns} x ${screen.rows} in ${fontFamilies}`);
-  }
-  return game;
 }
 
 function playerName() {
@@ -203,13 +160,11 @@ function boot() {
     }
   };
 
-  // The stage and the terminal, made while the module is on its way (from the facts the build
-  // wrote into the page), fitted again when the window changes; once a game runs, its runner
-  // fits them.
-  /** @param {PageFacts} facts */
-  function setUpScreen({ screen, fontFamilies }) {
-    document.documentElement.style.setProperty('--fonts', fontFamilies);
-    const stage = createStage({ screen, charSize: characterMeasure(fontFamilies) });
+  // The terminal, the stage, the keys and the buttons, set up for the game the module holds.
+  /** @param {LoadedGame} game */
+  function setUp(game) {
+    document.documentElement.style.setProperty('--fonts', game.fontFamilies);
+    const stage = createStage({ screen: game.screen, charSize: characterMeasure(game.fontFamilies) });
     // The terminal starts at the font it will fit at with its renderer (where WebGL is turned
     // down as the terminal opens, the view asks again, before anything is drawn): each later
     // change of font size costs the renderer a new set of glyphs. Where it shows the whole
@@ -217,31 +172,15 @@ function boot() {
     // out the page again); the fit is checked once it shows.
     /** @type {ReturnType<typeof stage.likelyLayout> | undefined} */
     let likely;
-    // Before a game, the screen alone is fitted, while it shows (not behind a loading failure).
-    const refit = guarded(() => {
-      if (runner) runner.refit();
-      else if (!screenElement.hidden) stage.fit(shownView);
-    });
+    const refit = guarded(() => runner?.refit());
     const shownView = createView(screenElement, {
-      screen,
-      fontFamilies,
+      screen: game.screen,
+      fontFamilies: game.fontFamilies,
       spacingFor: (webgl) => (likely = stage.likelyLayout(webgl)),
       onRendererChange: refit,
     });
     view = shownView;
     if (!likely?.whole) stage.fit(shownView);
-    window.addEventListener('resize', onceAFrame(refit));
-    refitWhenPixelRatioChanges(refit);
-    // The font was worked out: the terminal itself checks it once a game shows, out of the way
-    // of its first frame.
-    window.addEventListener('kelvorn-shown', refit);
-    return { stage, view: shownView };
-  }
-
-  // The game the module holds, on the screen set up for it: the words, the window's follower,
-  // the runner, the keys and the buttons.
-  /** @param {LoadedGame} game @param {ReturnType<typeof setUpScreen>} screen */
-  function setUpGame(game, { stage, view: shownView }) {
     const reader = createReader(() => game.words());
     const follower = createFollower({ view: shownView, whereabouts: () => game.words() });
     const gameRunner = createRunner({
@@ -265,18 +204,23 @@ function boot() {
     runner = gameRunner;
     setUpKeyboard({ view: shownView, keys: game, runner: gameRunner, guarded });
     press = guarded((key) => gameRunner.play(game.keyBytes(key)));
+    window.addEventListener('resize', onceAFrame(refit));
+    refitWhenPixelRatioChanges(refit);
+    // The font was worked out: the terminal itself checks it once a game shows, out of the way
+    // of its first frame.
+    window.addEventListener('kelvorn-shown', refit);
     return gameRunner;
   }
 
   // A game once the module has loaded; if it cannot, the reason and a way to try again.
-  /** @param {Promise<LoadedGame>} loading @param {PageFacts} facts @param {ReturnType<typeof setUpScreen>} screen */
-  function startWith(loading, facts, screen) {
+  /** @param {Promise<LoadedGame>} loading */
+  function startWith(loading) {
     messageElement.hidden = true;
     tryAgainButton.hidden = true;
     loadingElement.hidden = false;
-    loading.then((game) => checkFacts(game, facts)).then(guarded((game) => {
+    loading.then(guarded((game) => {
       screenElement.hidden = false;
-      (runner ?? setUpGame(game, screen)).newGame();
+      (runner ?? setUp(game)).newGame();
     }), (error) => {
       console.error(`Kelvorn could not be loaded: ${messageOf(error)}`);
       showMessage(`Kelvorn could not be loaded: ${loadFailure(/** @type {ModuleLoader} */ (loader), error)}`);
@@ -285,22 +229,20 @@ function boot() {
     });
   }
 
-  const { game: loading, compiling } = loadModule(loader);
+  const loading = loadModule(loader);
   loading.catch(() => {}); // reported once every script has run
   const scriptsRun = new Promise((resolve) => {
     if (terminalLoaded()) resolve(undefined);
     else document.addEventListener('DOMContentLoaded', resolve);
   });
-  Promise.all([scriptsRun, compiling]).then(guarded(() => {
+  scriptsRun.then(() => {
     if (!terminalLoaded()) {
       scriptMissing();
       return;
     }
-    const facts = pageFacts();
-    const screen = setUpScreen(facts);
-    tryAgainButton.addEventListener('click', () => startWith(loadModule(loader, true).game, facts, screen));
-    startWith(loading, facts, screen);
-  }));
+    tryAgainButton.addEventListener('click', () => startWith(loadModule(loader, true)));
+    startWith(loading);
+  });
 }
 
 boot();
