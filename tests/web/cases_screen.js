@@ -76,8 +76,8 @@ module.exports = [
       for (const device of [DESKTOP, LAPTOP, sized(1000, 700)]) {
         await onWebglPages(device.name, async (openPage) => {
           const page = await settled(await openPage({ device, prelude: [[recordOpeningLayout]] }));
-          const [first, fitted] = [await page.evaluate(() => window.openingLayout), await layout(page)];
-          assert.deepEqual(fitted, first, `${device.name}: opened at ${first}, fitted at ${fitted} (size, spacing, line height)`);
+          const [opened, fitted] = [await page.evaluate(() => window.openingLayout), await layout(page)];
+          assert.deepEqual(fitted, opened, `${device.name}: opened at ${opened}, fitted at ${fitted} (size, spacing, line height)`);
           await assertWholePlayScreen(page, facts);
         });
       }

@@ -29,7 +29,7 @@ export function terminalLoaded() {
  * Whether a terminal will most likely draw with WebGL: the renderer's script is there, and the
  * browser knows WebGL 2 (one that has it switched off may still know it: the renderer finds out).
  */
-export function webglLikely() {
+function webglLikely() {
   return typeof xtermWebgl() === 'function' && typeof WebGL2RenderingContext !== 'undefined';
 }
 
@@ -245,7 +245,10 @@ function useWebgl(terminal, { refused, lost }) {
   const state = { drawing: false };
   const WebglAddon = xtermWebgl();
   if (!WebglAddon) return state;
-  /** @type {{ onWillOpen: (listener: () => void) => unknown }} */ (/** @type {any} */ (terminal)._core).onWillOpen(() => {
+  // The terminal's own `onWillOpen`, not part of its public interface (xterm.js 6).
+  /** @type {{ onWillOpen: (listener: () => void) => unknown }} */
+  const core = /** @type {any} */ (terminal)._core;
+  core.onWillOpen(() => {
     try {
       const webgl = new WebglAddon();
       webgl.onContextLoss(() => {
