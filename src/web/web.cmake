@@ -68,17 +68,23 @@ add_custom_command(
 set(page_files index.html kelvorn_module.js offline.js service-worker.js)
 set(staged ${stage}/kelvorn.wasm ${stage}/kelvorn.js ${stage}/xterm.js ${stage}/xterm-webgl.js
            ${stage}/xterm.css)
-# The stylesheet and the manifest take their colours from the palette: tools/site/palette.js
-# writes them into the stage.
+# The stylesheet and the manifest take their colours from the palette (tools/site/palette.js
+# writes them into the stage), the stylesheet its fonts from the module (tools/site/stylesheet.js).
 set(palette ${CMAKE_CURRENT_LIST_DIR}/palette.json ${tools}/palette.js)
-foreach(file kelvorn.css manifest.webmanifest)
-  list(APPEND staged ${stage}/${file})
-  add_custom_command(
-    OUTPUT ${stage}/${file}
-    COMMAND ${KELVORN_NODE} ${tools}/palette.js ${CMAKE_CURRENT_LIST_DIR}/${file} ${stage}/${file}
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${file} ${palette}
-    VERBATIM)
-endforeach()
+list(APPEND staged ${stage}/kelvorn.css ${stage}/manifest.webmanifest)
+add_custom_command(
+  OUTPUT ${stage}/kelvorn.css
+  COMMAND ${KELVORN_NODE} ${tools}/stylesheet.js ${CMAKE_CURRENT_LIST_DIR}/kelvorn.css ${module}
+          ${stage}/kelvorn.css
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/kelvorn.css ${tools}/stylesheet.js ${palette}
+          ${CMAKE_CURRENT_LIST_DIR}/kelvorn_module.js ${module}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${stage}/manifest.webmanifest
+  COMMAND ${KELVORN_NODE} ${tools}/palette.js ${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest
+          ${stage}/manifest.webmanifest
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest ${palette}
+  VERBATIM)
 # The plain scripts minified by esbuild (their top-level names stay: other scripts use them), the
 # page as it is.
 set(esbuild ${npm_dir}/node_modules/.bin/esbuild)

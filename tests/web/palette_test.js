@@ -25,8 +25,9 @@ function defined(css) {
 
 /** @type {Record<string, () => void>} */
 const cases = {
-  // Each var() of the stylesheet is a property the palette gives (but --fonts, which the page's
-  // script sets), and the staged stylesheet defines each of them, and no other, as the palette says.
+  // Each var() of the stylesheet is a property the palette gives (but --fonts, the module's:
+  // stylesheet_test.js), and the staged stylesheet defines each of them, and no other, as the
+  // palette says.
   stylesheet_names_the_palette() {
     const css = read('kelvorn.css');
     const properties = customProperties(palette);

@@ -163,6 +163,7 @@ function boot() {
   // The terminal, the stage, the keys and the buttons, set up for the game the module holds.
   /** @param {LoadedGame} game */
   function setUp(game) {
+    // The stylesheet is in these fonts already (the build asked the module); the module says.
     document.documentElement.style.setProperty('--fonts', game.fontFamilies);
     const stage = createStage({ screen: game.screen, charSize: characterMeasure(game.fontFamilies) });
     // The terminal starts at the font it will fit at with its renderer (where WebGL is turned
