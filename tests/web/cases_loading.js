@@ -9,7 +9,8 @@ const { pathToFileURL } = require('url');
 const { CACHE_CONTROL } = require('../../tools/site/site.js');
 const { brokenModules, ENGINE_WORDS, holdModule, withoutWebgl } = require('./playing.js');
 const {
-  DESKTOP, waitForText, box, clickOn, clock, layout, recordOpeningLayout, assertWholePlayScreen, versionLine, assertNoErrors,
+  DESKTOP, waitForText, box, clickOn, clock, layout, recordOpeningLayout, recordMeasuredFontSizes, assertWholePlayScreen,
+  versionLine, assertNoErrors,
 } = require('./checks.js');
 
 const THE_MODULE = /\.wasm$/;
@@ -141,13 +142,19 @@ module.exports = [
   {
     name: 'draws_without_webgl',
     async run({ open, facts, onWebglPages }) {
-      const page = await open({ prelude: [[withoutWebgl], [recordOpeningLayout]] });
+      const page = await open({ prelude: [[withoutWebgl], [recordOpeningLayout], [recordMeasuredFontSizes]] });
       await waitForText(page, 'Health');
       assert.equal(await domRows(page), 1, 'the DOM renderer draws');
       // The terminal learnt it as it opened, and took the DOM renderer's font there: nothing was
-      // drawn at another.
+      // drawn at another, and no font was measured for the renderer that never drew (the fit
+      // measures one size to work from, then the size it found and the next).
       const [opened, drawn] = [await page.evaluate(() => window.openingLayout), await layout(page)];
       assert.deepEqual(opened, drawn, `opened at ${opened}, drew its first frame at ${drawn} (size, spacing, line height)`);
+      const measured = await page.evaluate(() => window.measuredFontSizes);
+      const { FONT_STEP } = await import(pathToFileURL(path.join(__dirname, '../../src/web/page/fit.js')).href);
+      const [fontSize] = drawn;
+      assert.deepEqual(measured.filter((size) => Math.abs(size - fontSize) > FONT_STEP).length, 1,
+        `one size measured to work from, the others at the size drawn (${fontSize} px) or a step from it: ${measured}`);
       await page.press('v');
       await waitForText(page, versionLine(facts));
       await assertNoErrors(page);

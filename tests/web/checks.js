@@ -46,6 +46,23 @@ function recordOpeningLayout() {
   });
 }
 
+// Run before the page's scripts: keeps each font size measured on a canvas (the page's fit and
+// the terminal measure characters there), in window.measuredFontSizes; a measure in a canvas's
+// own font, before any was set (the terminal tries what its browser measures), is no font's.
+function recordMeasuredFontSizes() {
+  window.measuredFontSizes = [];
+  for (const context of [CanvasRenderingContext2D, globalThis.OffscreenCanvasRenderingContext2D]) {
+    if (!context) continue;
+    const measureText = context.prototype.measureText;
+    context.prototype.measureText = function (text) {
+      const size = Number(/([\d.]+)px/.exec(this.font)?.[1]);
+      const canvasOwn = this.font === '10px sans-serif';
+      if (!canvasOwn && !window.measuredFontSizes.includes(size)) window.measuredFontSizes.push(size);
+      return measureText.call(this, text);
+    };
+  }
+}
+
 function elementShown(id) {
   const element = document.getElementById(id);
   return Boolean(element) && !element.closest('[hidden]') && element.getBoundingClientRect().width > 0;
@@ -322,7 +339,7 @@ function onDevices(name, devices, run) {
 module.exports = {
   DESKTOP, LAPTOP, TABLET, TABLET_UPRIGHT, PHONE, PHONE_WITH_BARS, PHONE_UPRIGHT, assertScreenShown, assertPhoneView,
   assertPlayerInView, playerShown,
-  writesDone, elementShown, setHidden, recordOpeningLayout,
+  writesDone, elementShown, setHidden, recordOpeningLayout, recordMeasuredFontSizes,
   screen, screenText, endText, waitForText, box, terminalBox, centre, centreOf, clickOn, tapOn, overlaps, inside,
   mapColumns, player, mapText, layout, callsSince, callCount, passes, fed, clock,
   assertWholePlayScreen, assertNoScroll, assertStillPlaying, versionLine, assertNoErrors, endGame, onDevices,

@@ -20,6 +20,7 @@ interface Window {
   prevented: any;
   handedOver: string[];
   openingLayout: any;
+  measuredFontSizes: number[];
   handledSize: any;
   toldAround: Element | null;
   axe: any;

@@ -166,18 +166,18 @@ function boot() {
     // The stylesheet is in these fonts already (the build asked the module); the module says.
     document.documentElement.style.setProperty('--fonts', game.fontFamilies);
     const stage = createStage({ screen: game.screen, charSize: characterMeasure(game.fontFamilies) });
-    // The terminal starts at the font it will fit at with its renderer (where WebGL is turned
-    // down as the terminal opens, the view asks again, before anything is drawn): each later
-    // change of font size costs the renderer a new set of glyphs. Where it shows the whole
-    // screen, the first frame goes out before anything is measured on the terminal (which lays
-    // out the page again); the fit is checked once it shows.
+    // The terminal starts at the font it will fit at with its renderer (made at the rough layout
+    // of the one it will likely draw with, it gets the exact layout of the one that draws as it
+    // opens, before anything is drawn): each later change of font size costs the renderer a new
+    // set of glyphs. Where it shows the whole screen, the first frame goes out before anything is
+    // measured on the terminal (which lays out the page again); the fit is checked once it shows.
     /** @type {ReturnType<typeof stage.likelyLayout> | undefined} */
     let likely;
     const refit = guarded(() => runner?.refit());
     const shownView = createView(screenElement, {
       screen: game.screen,
       fontFamilies: game.fontFamilies,
-      spacingFor: (webgl) => (likely = stage.likelyLayout(webgl)),
+      spacingFor: (webgl, roughly) => (likely = stage.likelyLayout(webgl, roughly)),
       onRendererChange: refit,
     });
     view = shownView;

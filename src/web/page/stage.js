@@ -42,16 +42,15 @@ export function createStage({ screen, charSize }) {
   const estimate = scaledCharacter(charSize(LARGEST_FONT), LARGEST_FONT);
 
   // Each font size's cell as drawn by the renderer given: estimated from the one measurement, or
-  // exact, measured at that size.
-  /** @param {boolean} webgl */
-  function cells(webgl) {
+  // exact, measured at that size (`roughly`: estimated only, nothing measured).
+  /** @param {boolean} webgl @param {boolean} [roughly] */
+  function cells(webgl, roughly = false) {
     const pixelRatio = window.devicePixelRatio;
-    return {
-      /** @param {number} fontSize */
-      estimated: (fontSize) => layoutAt(fontSize, { charSize: estimate, pixelRatio, webgl }),
-      /** @param {number} fontSize */
-      exact: (fontSize) => layoutAt(fontSize, { charSize, pixelRatio, webgl }),
-    };
+    /** @param {number} fontSize */
+    const estimated = (fontSize) => layoutAt(fontSize, { charSize: estimate, pixelRatio, webgl });
+    /** @param {number} fontSize */
+    const exact = (fontSize) => layoutAt(fontSize, { charSize, pixelRatio, webgl });
+    return { estimated, exact: roughly ? estimated : exact };
   }
 
   // The room the screen has: the stage, less the hint when it shows.
@@ -59,13 +58,13 @@ export function createStage({ screen, charSize }) {
 
   // The buttons where they leave the whole screen the largest font (none where it cannot show);
   // the first arrangement wins a tie.
-  /** @param {boolean} webgl */
-  function arrange(webgl) {
+  /** @param {boolean} webgl @param {boolean} roughly */
+  function arrange(webgl, roughly) {
     if (controls.hidden) return;
     let best = { arrangement: ARRANGEMENTS[0], size: -1 };
     for (const arrangement of ARRANGEMENTS) {
       document.body.dataset.controls = arrangement;
-      const layout = layoutFor({ width: stage.clientWidth, height: stage.clientHeight }, screen, cells(webgl));
+      const layout = layoutFor({ width: stage.clientWidth, height: stage.clientHeight }, screen, cells(webgl, roughly));
       const size = layout.whole ? layout.fontSize : 0;
       if (size > best.size) best = { arrangement, size };
     }
@@ -75,12 +74,12 @@ export function createStage({ screen, charSize }) {
   // The buttons and the line of keys set for the layout the room allows, which this gives, with
   // the room: one reading of the page, the rest worked out. The line of keys shows where it fits
   // on one line beside a whole screen; screen readers read it anyway, as the screen's description.
-  /** @param {boolean} webgl */
-  function plan(webgl) {
-    arrange(webgl);
+  /** @param {boolean} webgl @param {boolean} [roughly] */
+  function plan(webgl, roughly = false) {
+    arrange(webgl, roughly);
     turnHint.hidden = true;
     const room = screenRoom();
-    const layout = layoutFor(room, screen, cells(webgl));
+    const layout = layoutFor(room, screen, cells(webgl, roughly));
     const left = room.height - layout.cell.height * screen.rows;
     keysLine.hidden = !(layout.whole && keysLineSize.height <= left && keysLineSize.width <= room.width);
     return { layout, room };
@@ -141,13 +140,14 @@ export function createStage({ screen, charSize }) {
     /**
      * The font size and spacing the screen will most likely be drawn at (`whole` where it shows
      * the whole screen), for a terminal not yet made or whose renderer changed, with the buttons
-     * and the line of keys set for it.
-     * @param {boolean} webgl
+     * and the line of keys set for it; `roughly`, from the one measurement alone, for a terminal
+     * not yet sure of its renderer.
+     * @param {boolean} webgl @param {boolean} [roughly]
      * @returns {Layout & { whole: boolean }}
      */
-    likelyLayout(webgl) {
-      const { layout } = plan(webgl);
-      return wantsWindow(layout) ? { ...cells(webgl).exact(WINDOW_FONT), whole: false } : layout;
+    likelyLayout(webgl, roughly = false) {
+      const { layout } = plan(webgl, roughly);
+      return wantsWindow(layout) ? { ...cells(webgl, roughly).exact(WINDOW_FONT), whole: false } : layout;
     },
 
     /**

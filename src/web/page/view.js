@@ -99,17 +99,19 @@ export function characterMeasure(fontFamilies) {
 
 /**
  * A terminal in `element`, set up for the game's screen at the font size and spacing
- * `spacingFor(webgl)` gives for its renderer. It draws with WebGL where it can; a browser that
- * turns WebGL down as the terminal opens gets the other renderer's spacing before anything is
- * drawn; `onRendererChange` is called when it has to go on without WebGL later.
+ * `spacingFor(webgl)` gives for its renderer. It draws with WebGL where it can. It is made at the
+ * spacing `spacingFor(webgl, true)` roughly gives for the renderer it will most likely draw with,
+ * and gets the exact spacing of the one that draws as it opens, before anything is laid out or
+ * drawn: a browser that turns WebGL down costs no more than one without it. `onRendererChange`
+ * is called when it has to go on without WebGL later.
  * @param {HTMLElement} element
- * @param {{ screen: Grid, fontFamilies: string, spacingFor: (webgl: boolean) => Spacing,
+ * @param {{ screen: Grid, fontFamilies: string, spacingFor: (webgl: boolean, roughly?: boolean) => Spacing,
  *   onRendererChange?: () => void }} setting
  */
 export function createView(element, { screen, fontFamilies, spacingFor, onRendererChange = () => {} }) {
   const Terminal = xtermTerminal();
   if (!Terminal) throw new Error('the terminal emulator is missing');
-  const terminal = new Terminal(terminalOptions({ screen, fontFamilies, spacing: spacingFor(webglLikely()) }));
+  const terminal = new Terminal(terminalOptions({ screen, fontFamilies, spacing: spacingFor(webglLikely(), true) }));
   // The page's terminal, for measurements.
   /** @type {any} */ (window).kelvornTerminal = terminal;
   /** @param {Spacing} next */
@@ -120,7 +122,7 @@ export function createView(element, { screen, fontFamilies, spacingFor, onRender
     if (options.fontSize !== fontSize) options.fontSize = fontSize;
   };
   const webgl = useWebgl(terminal, {
-    refused: () => setSpacing(spacingFor(false)),
+    chosen: (drawing) => setSpacing(spacingFor(drawing)),
     lost: () => onRendererChange(),
   });
   terminal.open(element);
@@ -237,31 +239,33 @@ function neverSelect(element) {
  * The WebGL renderer draws the block, box and shade characters itself, cell to cell; where WebGL
  * is missing, or its context is lost, the terminal's DOM renderer draws them from the font. The
  * renderer is tried as the terminal opens (its `onWillOpen`, which the WebGL renderer itself waits
- * for), before the DOM renderer would be made: there `refused()` can change the font at no cost,
- * with nothing laid out or drawn yet. `lost()` is called when the context is lost later.
- * @param {Terminal} terminal @param {{ refused: () => void, lost: () => void }} on
+ * for), before the DOM renderer would be made and before the terminal measures its font:
+ * `chosen(webgl)` is told there which renderer draws, and can set the font with nothing laid out
+ * or drawn yet. `lost()` is called when the context is lost later.
+ * @param {Terminal} terminal @param {{ chosen: (webgl: boolean) => void, lost: () => void }} on
  */
-function useWebgl(terminal, { refused, lost }) {
+function useWebgl(terminal, { chosen, lost }) {
   const state = { drawing: false };
   const WebglAddon = xtermWebgl();
-  if (!WebglAddon) return state;
   // The terminal's own `onWillOpen`, not part of its public interface (xterm.js 6).
   /** @type {{ onWillOpen: (listener: () => void) => unknown }} */
   const core = /** @type {any} */ (terminal)._core;
   core.onWillOpen(() => {
-    try {
-      const webgl = new WebglAddon();
-      webgl.onContextLoss(() => {
-        webgl.dispose();
-        state.drawing = false;
-        lost();
-      });
-      terminal.loadAddon(webgl);
-      state.drawing = true;
-    } catch (error) {
-      console.warn(`The terminal draws without WebGL: ${error instanceof Error ? error.message : error}`);
-      refused();
+    if (WebglAddon) {
+      try {
+        const webgl = new WebglAddon();
+        webgl.onContextLoss(() => {
+          webgl.dispose();
+          state.drawing = false;
+          lost();
+        });
+        terminal.loadAddon(webgl);
+        state.drawing = true;
+      } catch (error) {
+        console.warn(`The terminal draws without WebGL: ${error instanceof Error ? error.message : error}`);
+      }
     }
+    chosen(state.drawing);
   });
   return state;
 }
