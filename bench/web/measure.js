@@ -1,6 +1,7 @@
 // The browser edition measured in each engine (tests/web/engines.js: Chromium, Firefox, WebKit),
 // once with WebGL and once without (the terminal's DOM renderer draws, as where a graphics driver
-// is blocked), everything served from 127.0.0.1, each run in a fresh context, medians of RUNS runs:
+// is blocked), everything served from 127.0.0.1 with the cache lifetimes a host sends, each run in
+// a fresh context, medians of RUNS runs:
 //   - navigation start to the first play frame in the terminal's buffer, beside a floor page in
 //     the same engine: the same xterm.js and renderer writing the game's first frame at the font
 //     size and spacing the page chose in that engine and window (so both draw the same pixels),
@@ -201,7 +202,7 @@ function reportSizes(loaded) {
     fs.copyFileSync(path.join(webBuild, 'stage', file), path.join(floor, file));
   }
 
-  const server = await serveSite(site, { '/floor/': floor });
+  const server = await serveSite(site, { '/floor/': floor }, { hosted: true });
   let loaded;
   try {
     for (const name of engines) {

@@ -18,8 +18,8 @@ const { isDeepStrictEqual } = require('util');
 const zlib = require('zlib');
 const { startNginx, nginxEnvironment } = require('../../tools/site/nginx.js');
 const {
-  PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, HOST_TIME_LIMIT_MS, CACHE_CONTROL,
-  BUDGET, HEADERS, ONE_FILE_POLICY, nameHash, contentType, siteFiles, policyText, scriptHashSource,
+  PAGE, MANIFEST, WORKER, FIXED, OFFLINE_SCRIPT, MODULE_ELEMENT_ID, HASHED_NAME, HOST_TIME_LIMIT_MS,
+  BUDGET, HEADERS, ONE_FILE_POLICY, nameHash, contentType, cacheControl, siteFiles, policyText, scriptHashSource,
 } = require('../../tools/site/site.js');
 const { builtSite, launch, plays, textShown, withoutWebgl } = require('./playing.js');
 const engines = require('./engines.js');
@@ -344,8 +344,7 @@ const cases = {
           assert.equal(response.status, 200, name);
           assert.equal(response.headers['content-encoding'] || 'identity', encoding, name);
           assert.ok(decode[encoding](response.body).equals(bytes), `${name} sent ${encoding}`);
-          assert.equal(response.headers['cache-control'],
-            FIXED.includes(name) ? CACHE_CONTROL.fixed : CACHE_CONTROL.hashed, name);
+          assert.equal(response.headers['cache-control'], cacheControl(name), name);
           assert.ok(response.headers['last-modified'], `${name}: Last-Modified`);
           if (encoding === 'br') etag = response.headers.etag;
         }
@@ -383,7 +382,7 @@ const cases = {
         /** @type {{ name: string, status: number, cache?: string }[]} */
         const game = [
           ...['', ...siteFiles(SITE)].map((name) => ({
-            name, status: 200, cache: FIXED.includes(name) || name === '' ? CACHE_CONTROL.fixed : CACHE_CONTROL.hashed,
+            name, status: 200, cache: cacheControl(name),
           })),
           { name: 'kelvorn.0123456789.js', status: 404 },
           { name: 'missing.html', status: 404 },

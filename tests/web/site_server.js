@@ -10,7 +10,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { PAGE, contentType } = require('../../tools/site/site.js');
+const { PAGE, cacheControl, contentType } = require('../../tools/site/site.js');
 
 // The script tag that runs each [fn, ...values] of `prelude` in order.
 function preludeScript(prelude) {
@@ -30,13 +30,19 @@ function preludeScript(prelude) {
 //   requested(url)            the paths a visit's pages asked for, in order
 //   close()
 // `mounts` serve more folders beside the site: { '/floor/': folder }.
+// Files go out with Cache-Control no-store, so that a page loaded again within one context asks
+// anew; `hosted` sends the cache lifetimes a host sends instead (a hashed name kept for a year,
+// the others asked for again), under which a browser takes the module it preloaded for the
+// page's fetch rather than downloading it a second time. Every visit has its own addresses, so
+// nothing a visit's browser kept reaches another visit.
 /**
  * @param {string} root
  * @param {Record<string, string>} [mounts]
+ * @param {{ hosted?: boolean }} [options]
  * @returns {Promise<{ url: string, visit: (asked?: { prelude?: any[], replace?: any[] }) => string,
  *   requested: (visitUrl: string) => string[], close: () => Promise<void> }>}
  */
-function serveSite(root, mounts = {}) {
+function serveSite(root, mounts = {}, { hosted = false } = {}) {
   const visits = [];
   const server = http.createServer((request, response) => {
     let pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
@@ -79,7 +85,7 @@ function serveSite(root, mounts = {}) {
       response.end('not found');
       return;
     }
-    response.writeHead(200, { 'Content-Type': contentType(file), 'Cache-Control': 'no-store' });
+    response.writeHead(200, { 'Content-Type': contentType(file), 'Cache-Control': hosted ? cacheControl(file) : 'no-store' });
     if (path.extname(file) === '.html' && visit.prelude.length > 0) {
       const html = fs.readFileSync(file, 'utf8');
       response.end(html.replace(/<head>/i, (head) => `${head}\n${preludeScript(visit.prelude)}`));

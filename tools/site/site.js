@@ -179,6 +179,16 @@ function contentType(name) {
 }
 
 /**
+ * The Cache-Control a host sends for a file of this name: kept for a year if its name carries a
+ * hash, asked for again otherwise (as kelvorn.conf's two locations say).
+ * @param {string} name
+ * @returns {string}
+ */
+function cacheControl(name) {
+  return new RegExp(HASHED_ENDING).test(path.basename(name)) ? CACHE_CONTROL.hashed : CACHE_CONTROL.fixed;
+}
+
+/**
  * The names of a folder's files as a host serves them, without their compressed copies, sorted.
  * @param {string} folder
  * @returns {string[]}
@@ -223,6 +233,7 @@ module.exports = {
   policyText,
   scriptHashSource,
   contentType,
+  cacheControl,
   siteFiles,
   gzipSize,
 };
