@@ -68,8 +68,8 @@ add_custom_command(
 set(page_files index.html kelvorn_module.js offline.js service-worker.js)
 set(staged ${stage}/kelvorn.wasm ${stage}/kelvorn.js ${stage}/xterm.js ${stage}/xterm-webgl.js
            ${stage}/xterm.css)
-# The stylesheet and the manifest take their colours from the palette (tools/site/palette.js
-# writes them into the stage), the stylesheet its fonts from the module (tools/site/stylesheet.js).
+# The stylesheet and the manifest take their colours from the palette, the stylesheet its fonts
+# from the module: tools/site/stylesheet.js and palette.js write them into the stage.
 set(palette ${CMAKE_CURRENT_LIST_DIR}/palette.json ${tools}/palette.js)
 list(APPEND staged ${stage}/kelvorn.css ${stage}/manifest.webmanifest)
 add_custom_command(

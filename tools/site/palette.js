@@ -2,11 +2,12 @@
 //   - `terminal`, the terminal's theme (xterm.js's keys), which the page's script draws with;
 //     the page around the terminal is of a piece with it, on its background, in its foreground;
 //   - `page`, the colours of the page's own parts: hints, emphasis, borders, buttons, the focus.
-// The build writes them into the staged stylesheet and manifest, and the icon draws with them:
+// The build writes them into the staged stylesheet (stylesheet.js, with the palette's custom
+// properties it uses in front of it: --terminal-background, --page-hint, ...) and manifest, and
+// the icon draws with them:
 //   node palette.js SOURCE STAGED
-// writes STAGED from SOURCE: a stylesheet (.css) with the palette's custom properties it uses in
-// front of it (--terminal-background, --terminal-bright-red, --page-hint, ...), or the web app
-// manifest (.webmanifest) with its background and theme colour, the terminal's background.
+// writes the web app manifest STAGED from SOURCE, with its background and theme colour the
+// terminal's background.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -80,20 +81,13 @@ function paintedManifest(manifestText, palette) {
   return `${JSON.stringify({ ...manifest, background_color: colour, theme_color: colour }, null, 2)}\n`;
 }
 
-/** @type {Record<string, (text: string, palette: Palette) => string>} */
-const PAINTERS = {
-  '.css': paintedStylesheet,
-  '.webmanifest': paintedManifest,
-};
-
 module.exports = { PALETTE, readPalette, customProperties, paintedStylesheet, paintedManifest };
 
 if (require.main === module) {
   const [source, staged] = process.argv.slice(2);
-  const paint = staged && PAINTERS[path.extname(staged)];
-  if (!paint) {
-    console.error(`usage: node palette.js SOURCE STAGED, STAGED one of: ${Object.keys(PAINTERS).join(' ')}`);
+  if (!staged || path.extname(staged) !== '.webmanifest') {
+    console.error('usage: node palette.js SOURCE STAGED, STAGED a web app manifest (.webmanifest)');
     process.exit(2);
   }
-  fs.writeFileSync(staged, paint(fs.readFileSync(source, 'utf8'), readPalette()));
+  fs.writeFileSync(staged, paintedManifest(fs.readFileSync(source, 'utf8'), readPalette()));
 }
