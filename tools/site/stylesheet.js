@@ -1,8 +1,9 @@
 // The page's stylesheet as the build stages it: src/web/kelvorn.css with, set on :root in front
 // of it, the custom properties it takes from elsewhere: the palette's colours (palette.js) and
 // --fonts, the fonts the game's module draws its terminal in. The page is in those fonts from its
-// first layout on, before the module has arrived: each font the browser lays text out in is one
-// more font for it to load, and the page then sets them again from the module, which agrees.
+// first layout on, before the module has arrived (each font the browser lays text out in is one
+// more font for it to load), and it never sets them again: setting a custom property on the root
+// restyles the whole page.
 //   node stylesheet.js SOURCE MODULE STAGED
 'use strict';
 const fs = require('fs');

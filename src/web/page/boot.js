@@ -163,8 +163,7 @@ function boot() {
   // The terminal, the stage, the keys and the buttons, set up for the game the module holds.
   /** @param {LoadedGame} game */
   function setUp(game) {
-    // The stylesheet is in these fonts already (the build asked the module); the module says.
-    document.documentElement.style.setProperty('--fonts', game.fontFamilies);
+    // The page is in the module's fonts already: the build put them in its stylesheet.
     const stage = createStage({ screen: game.screen, charSize: characterMeasure(game.fontFamilies) });
     // The terminal starts at the font it will fit at with its renderer (made at the rough layout
     // of the one it will likely draw with, it gets the exact layout of the one that draws as it
