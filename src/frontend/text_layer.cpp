@@ -200,7 +200,10 @@ std::string to_json(const session::Session& session, tui::Size screen) {
     json += R"(,"steps":)" + std::to_string(session.steps());
     json += R"(,"around":)" + json_string(surroundings(game));
     json += R"(,"ending":)";
-    json += playing ? "[]" : json_lines(end_screen::end_text(game, session.play_time()));
+    // A player who cannot see the end screen hears how to leave it too: its hint, on its border.
+    json += playing ? "[]"
+                    : json_lines(end_screen::end_text(game, session.play_time()) + '\n' +
+                                 std::string(end_screen::QUIT_HINT));
 
     const tui::Rect map = play_screen::map_view_area(screen.width, screen.height);
     json += R"(,"map":{"column":)" + std::to_string(map.x) + R"(,"row":)" + std::to_string(map.y) +

@@ -67,7 +67,7 @@ std::string surroundings(const game::Game& game);
 //             message panel can show), newest first }: a host tells the new ones by the count
 //   steps     the steps the player has tried (what is around him is worth telling after each)
 //   around    surroundings() of the moment
-//   ending    the end screen's lines once it shows, empty before
+//   ending    the end screen's lines once it shows, its hint for leaving it last; empty before
 //   map       { column, row, columns, rows }: the map view's cells on a terminal of `screen`
 //   player    { column, row }: the player's cell on that terminal
 std::string to_json(const session::Session& session, tui::Size screen);

@@ -167,7 +167,7 @@ TEST(TextLayerTest, TheJsonHoldsThePanelsWordsTheNewestMessagesAndTheSteps) {
         << "the lines above are the status panel's own";
 }
 
-TEST(TextLayerTest, TheJsonGivesTheEndScreensLinesOnceItShows) {
+TEST(TextLayerTest, TheJsonGivesTheEndScreensLinesAndHowToLeaveItOnceItShows) {
     session::Session session(room_game(), "v-test", START);
     type(session, "\x1b[D", START);
     type(session, "q", START + 2500ms);
@@ -181,7 +181,7 @@ TEST(TextLayerTest, TheJsonGivesTheEndScreensLinesOnceItShows) {
     EXPECT_NE(json.find(",\"steps\":1,"), std::string::npos) << json;
     EXPECT_NE(json.find(",\"ending\":[\"Quitting is for cowards! You'll better try again!\","
                         "\"You gained 0 experience.\",\"You collected 0 gold.\","
-                        "\"You played 2 seconds.\"],"),
+                        "\"You played 2 seconds.\",\"Press `q` to quit!\"],"),
               std::string::npos)
         << json;
 }

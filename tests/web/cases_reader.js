@@ -213,7 +213,8 @@ module.exports = [
     },
   },
 
-  // After `q` `q` the results are told, in the end screen's words.
+  // After `q` `q` the results are told, in the end screen's words, and how to leave it, in the
+  // words on its border.
   {
     name: 'reader_tells_the_results',
     async run({ open }) {
@@ -222,9 +223,12 @@ module.exports = [
       assert.deepEqual(await lines(page, 'results'), [], 'results while playing');
       await endGame(page);
       const results = await lines(page, 'results');
-      assert.equal(results.length, 4, JSON.stringify(results));
+      assert.equal(results.length, 5, JSON.stringify(results));
       assert.match(results[0], /cowards/);
-      assert.ok((await endText(page)).includes(results.join(' ')), `${results.join(' ')} is not the end screen's`);
+      const told = results.slice(0, -1).join(' ');
+      assert.ok((await endText(page)).includes(told), `${told} is not the end screen's`);
+      const hint = results[results.length - 1];
+      assert.ok(await page.evaluate(textShown, hint), `"${hint}" is not on the end screen`);
     },
   },
 
