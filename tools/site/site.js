@@ -185,7 +185,7 @@ function contentType(name) {
  * @returns {string}
  */
 function cacheControl(name) {
-  return new RegExp(HASHED_ENDING).test(path.basename(name)) ? CACHE_CONTROL.hashed : CACHE_CONTROL.fixed;
+  return HASHED_NAME.test(path.basename(name)) ? CACHE_CONTROL.hashed : CACHE_CONTROL.fixed;
 }
 
 /**
